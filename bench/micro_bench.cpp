@@ -3,10 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
+#include "matrix/packed_matrices.h"
 #include "matrix/similarity.h"
+#include "matrix/similarity_kernel.h"
 #include "report/number_format.h"
+#include "report/shown_value.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ std::vector<TCustomMatrix> SampleFiles(std::size_t count) {
 
 const std::vector<TCustomMatrix> Files = SampleFiles(1024);
 
+// The definition, in exact integer arithmetic: the reference.
 void BM_MatrixSimilarity(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
@@ -38,41 +43,52 @@ void BM_MatrixSimilarity(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixSimilarity);
 
-void BM_ExactMatrixSimilarity(benchmark::State& state) {
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ExactMatrixSimilarity(Files[i].IntraMatrix, Files[i + 1].IntraMatrix));
-    i = (i + 1) % (Files.size() - 1);
+// ns per pair (intra and inter) when each kernel computes tiles of rows, as the report does.
+void BM_SimilarityKernel(benchmark::State& state, const SimilarityKernel& kernel) {
+  const PackedMatrices packed(Files);
+  const std::size_t width = packed.blocks() * kBlockFiles;
+  std::vector<double> values(2 * kTileRows * width);
+  RowTileOutput out;
+  for (std::size_t r = 0; r < kTileRows; ++r) {
+    out.intra[r] = &values[2 * r * width];
+    out.inter[r] = &values[(2 * r + 1) * width];
   }
+  for (auto _ : state) {
+    kernel.row_tile(packed, 0, 0, out);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kTileRows * width));
 }
-BENCHMARK(BM_ExactMatrixSimilarity);
 
-// ns per pair when a row of pairs is computed at once, as the report does.
-void BM_MatrixSimilarities(benchmark::State& state) {
-  std::vector<Matrix> a(Files.size());
-  for (std::size_t i = 0; i < a.size(); ++i) a[i] = Files[i].IntraMatrix;
-  std::vector<double> out(a.size());
-  for (auto _ : state) {
-    MatrixSimilarities(a, Files[0].IntraMatrix, out);
-    benchmark::DoNotOptimize(out.data());
+// The shown values of a row of pairs: intra, inter and overall.
+void BM_ShownValues(benchmark::State& state) {
+  std::vector<double> intra, inter;
+  for (std::size_t i = 1; i < Files.size(); ++i) {
+    intra.push_back(IntraSimilarity(Files[0], Files[i]));
+    inter.push_back(InterSimilarity(Files[0], Files[i]));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * a.size()));
+  std::vector<std::uint32_t> shown(intra.size());
+  for (auto _ : state) {
+    ShownValues(intra, shown);
+    ShownValues(inter, shown);
+    ShownOverallValues(intra, inter, shown);
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * intra.size()));
 }
-BENCHMARK(BM_MatrixSimilarities);
+BENCHMARK(BM_ShownValues);
 
-// A whole pair: intra, inter and the overall value from them.
-void BM_PairSimilarities(benchmark::State& state) {
-  std::size_t i = 0;
+void BM_WriteShownValues(benchmark::State& state) {
+  std::vector<std::uint32_t> shown(Files.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = static_cast<std::uint32_t>(i * 97);
+  std::string text(shown.size() * (kShownTextSize + 1), '\0');
   for (auto _ : state) {
-    const double intra = IntraSimilarity(Files[i], Files[i + 1]);
-    const double inter = InterSimilarity(Files[i], Files[i + 1]);
-    benchmark::DoNotOptimize(intra);
-    benchmark::DoNotOptimize(inter);
-    benchmark::DoNotOptimize(CombineSimilarities(intra, inter));
-    i = (i + 1) % (Files.size() - 1);
+    benchmark::DoNotOptimize(WriteShownValues(text.data(), shown));
+    benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * shown.size()));
 }
-BENCHMARK(BM_PairSimilarities);
+BENCHMARK(BM_WriteShownValues);
 
 void BM_WriteSimilarity(benchmark::State& state) {
   std::vector<Extended> values;
@@ -91,4 +107,13 @@ BENCHMARK(BM_WriteSimilarity);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const SimilarityKernel& kernel : SupportedSimilarityKernels()) {
+    benchmark::RegisterBenchmark((std::string("BM_SimilarityKernel/") + kernel.name).c_str(),
+                                 BM_SimilarityKernel, kernel);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,27 +1,30 @@
 #pragma once
-// Similarity of matrix files, computed bit for bit the same on every host.
+// The similarity measures of two matrix files, by their definition, in exact integer arithmetic:
+// the same bits on every host, and the reference the vector kernels are tested against.
 
-#include <span>
+#include <array>
+#include <cstdint>
 
 #include "matrix/extended.h"
 #include "matrix/matrix.h"
 
-// Product over all cells of 1 - d^2/65536, d being the difference of the two cells, in (0, 1].
-// Cells are taken place by place (offsets 0, 8, ..., 56, 1, 9, ...); each step rounds the product
-// to a 64-bit significand and then to double, and the last bit depends on both.
-double MatrixSimilarity(const Matrix& a, const Matrix& b);
+// The cell offset that each step of MatrixSimilarity takes: place by place, and within a place
+// group by group (0, 8, ..., 56, 1, 9, ...).
+inline constexpr std::array<std::uint8_t, MatrixCells> kStepOrder = [] {
+  std::array<std::uint8_t, MatrixCells> order{};
+  for (std::size_t step = 0; step < MatrixCells; ++step) {
+    order[step] = static_cast<std::uint8_t>(step % 8 * 8 + step / 8);
+  }
+  return order;
+}();
 
-// MatrixSimilarity(a[i], b) into out[i] for every i (out holds at least a.size() values):
-// the same bits, computed for many pairs at once.
-void MatrixSimilarities(std::span<const Matrix> a, const Matrix& b, std::span<double> out);
-
-// MatrixSimilarity by the integer arithmetic of extended.h alone, one rounding after the other:
-// the reference that the faster paths are tested against.
-double ExactMatrixSimilarity(const Matrix& a, const Matrix& b);
-
-// One step of MatrixSimilarity: similarity times the factor of a cell difference of |d| <=
-// 255, rounded to a 64-bit significand and then to double. For similarity in [2^-500, 1].
+// One step of MatrixSimilarity: `similarity` times the factor 1 - d^2/65536 of a cell
+// difference d (|d| <= 255), rounded to a 64-bit significand and then to double.
 double MultiplyByCellFactor(double similarity, int difference);
+
+// Product over all cells, in kStepOrder, of 1 - d^2/65536, d being the difference of the two
+// cells, each step by MultiplyByCellFactor; in (0, 1], and 1 exactly when a equals b.
+double MatrixSimilarity(const Matrix& a, const Matrix& b);
 
 // MatrixSimilarity of the intra matrices.
 double IntraSimilarity(const TCustomMatrix& a, const TCustomMatrix& b);

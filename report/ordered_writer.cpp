@@ -1,90 +1,112 @@
 #include "report/ordered_writer.h"
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <system_error>
+#include <utility>
 
-void WriteChunksInOrder(std::size_t count, unsigned threads, const ChunkProducer& produce,
-                        OutputStream& out) {
-  struct Slot {
-    std::string text;
-    bool ready = false;
-  };
-  const std::size_t window = 2 * std::size_t{threads} + 2;
-  std::vector<Slot> slots(window);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;
-  std::size_t written = 0;
-  bool stop = false;
-  std::exception_ptr failure;
-
-  const auto may_take = [&] { return next < count && next < written + window; };
-  // Produces the next chunk; called and returning with the lock held.
-  const auto take = [&](std::unique_lock<std::mutex>& lock) {
-    const std::size_t chunk = next++;
-    Slot& slot = slots[chunk % window];
-    std::string text = std::move(slot.text);
-    lock.unlock();
+OrderedWriter::OrderedWriter(OutputStream& out, unsigned threads, const ThreadStarter& start)
+    : out_(out) {
+  for (unsigned i = 1; i < threads; ++i) {
     try {
-      text.clear();
-      produce(chunk, text);
-    } catch (...) {
-      lock.lock();
-      if (!failure) failure = std::current_exception();
-      stop = true;
-      changed.notify_all();
-      return;
+      helpers_.push_back(start([this] { Help(); }));
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running do the work
     }
-    lock.lock();
+  }
+  slots_.resize(2 * std::size_t{this->threads()} + 2);
+}
+
+OrderedWriter::~OrderedWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+std::thread OrderedWriter::StartThread(std::function<void()> work) {
+  return std::thread(std::move(work));
+}
+
+void OrderedWriter::Help() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return closing_ || MayTake(); });
+    if (closing_) return;
+    Take(lock);
+  }
+}
+
+bool OrderedWriter::MayTake() const {
+  return produce_ != nullptr && !stopped_ && next_ < count_ && next_ < written_ + slots_.size();
+}
+
+void OrderedWriter::Take(std::unique_lock<std::mutex>& lock) {
+  const std::size_t chunk = next_++;
+  Slot& slot = slots_[chunk % slots_.size()];
+  std::string text = std::move(slot.text);
+  const ChunkProducer& produce = *produce_;
+  ++busy_;
+  lock.unlock();
+  std::exception_ptr failure;
+  try {
+    text.clear();
+    produce(chunk, text);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  lock.lock();
+  --busy_;
+  if (failure) {
+    if (!failure_) failure_ = failure;
+    stopped_ = true;
+  } else {
     slot.text = std::move(text);
     slot.ready = true;
-    changed.notify_all();
-  };
-  const auto work = [&] {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      changed.wait(lock, [&] { return stop || next >= count || may_take(); });
-      if (stop || next >= count) return;
-      take(lock);
-    }
-  };
-
-  std::vector<std::thread> workers;
-  const auto finish = [&] {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& worker : workers) worker.join();
-  };
-  try {
-    for (unsigned i = 1; i < threads && i < count; ++i) workers.emplace_back(work);
-    std::unique_lock lock(mutex);
-    while (written < count && !stop) {
-      Slot& slot = slots[written % window];
-      if (slot.ready) {
-        slot.ready = false;
-        std::string text = std::move(slot.text);
-        lock.unlock();
-        out.Write(text);
-        lock.lock();
-        slot.text = std::move(text);  // its buffer serves a later chunk
-        ++written;
-        changed.notify_all();
-      } else if (may_take()) {
-        take(lock);
-      } else {
-        changed.wait(lock);
-      }
-    }
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
-  if (failure) std::rethrow_exception(failure);
+  changed_.notify_all();
+}
+
+void OrderedWriter::Write(std::size_t count, const ChunkProducer& produce) {
+  std::unique_lock lock(mutex_);
+  produce_ = &produce;
+  count_ = count;
+  next_ = 0;
+  written_ = 0;
+  stopped_ = false;
+  failure_ = nullptr;
+  for (Slot& slot : slots_) slot.ready = false;
+  changed_.notify_all();
+  while (written_ < count_ && !stopped_) {
+    Slot& slot = slots_[written_ % slots_.size()];
+    if (slot.ready) {
+      slot.ready = false;
+      std::string text = std::move(slot.text);
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        out_.Write(text);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure) {
+        if (!failure_) failure_ = failure;
+        stopped_ = true;
+        break;
+      }
+      slot.text = std::move(text);  // its buffer serves a later chunk
+      ++written_;
+      changed_.notify_all();
+    } else if (MayTake()) {
+      Take(lock);
+    } else {
+      changed_.wait(lock);
+    }
+  }
+  // The producer belongs to the caller: no helper may still be using it on return.
+  stopped_ = true;
+  changed_.wait(lock, [&] { return busy_ == 0; });
+  produce_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }

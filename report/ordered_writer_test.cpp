@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@
 
 namespace {
 
-// Chunk i's text, with a pause that varies by chunk so that threads finish
-// out of order.
+// Chunk i's text, with a pause that varies by chunk so that threads finish out of order.
 void SlowChunk(std::size_t chunk, std::string& text) {
   std::this_thread::sleep_for(std::chrono::microseconds((chunk * 7919) % 300));
   text = "<" + std::to_string(chunk) + ">";
@@ -24,8 +24,7 @@ std::string Expected(std::size_t count) {
   return text;
 }
 
-// Keeps what is written until write number `fail_at` (from 0), which fails
-// as a full disk does.
+// Keeps what is written until write number `fail_at` (from 0), which fails as a full disk does.
 class FailingAfter : public OutputStream {
  public:
   explicit FailingAfter(int fail_at) : fail_at_(fail_at) {}
@@ -41,28 +40,51 @@ class FailingAfter : public OutputStream {
   int writes_ = 0;
 };
 
+// Starts `allowed` threads, then fails as a system out of threads does.
+ThreadStarter StartingOnly(int allowed) {
+  return [allowed, started = std::make_shared<int>(0)](std::function<void()> work) {
+    if ((*started)++ >= allowed) throw std::system_error(EAGAIN, std::generic_category());
+    return std::thread(std::move(work));
+  };
+}
+
 }  // namespace
 
-TEST(WriteChunksInOrder, WritesEveryChunkInOrderOnAnyNumberOfThreads) {
+TEST(OrderedWriter, WritesEveryChunkInOrderOnAnyNumberOfThreads) {
   for (unsigned threads : {1U, 2U, 3U, 8U}) {
+    StringOutput out;
+    OrderedWriter writer(out, threads);
+    EXPECT_EQ(writer.threads(), threads);
+    // One writer serves several runs, as for the three tables.
     for (std::size_t count : {0, 1, 2, 5, 200}) {
-      StringOutput out;
-      WriteChunksInOrder(count, threads, SlowChunk, out);
+      out.text.clear();
+      writer.Write(count, SlowChunk);
       EXPECT_EQ(out.text, Expected(count)) << threads << " threads, " << count << " chunks";
     }
   }
 }
 
-TEST(WriteChunksInOrder, AFailedWriteStopsTheRunAndPropagates) {
+TEST(OrderedWriter, GoesOnWithTheThreadsThatStarted) {
+  for (int allowed : {0, 1, 2}) {
+    StringOutput out;
+    OrderedWriter writer(out, 4, StartingOnly(allowed));
+    EXPECT_EQ(writer.threads(), static_cast<unsigned>(allowed) + 1);
+    writer.Write(100, SlowChunk);
+    EXPECT_EQ(out.text, Expected(100)) << allowed;
+  }
+}
+
+TEST(OrderedWriter, AFailedWriteStopsTheRunAndPropagates) {
   for (unsigned threads : {1U, 4U}) {
     FailingAfter out(10);
+    OrderedWriter writer(out, threads);
     std::atomic<std::size_t> produced{0};
     const auto produce = [&](std::size_t chunk, std::string& text) {
       ++produced;
       SlowChunk(chunk, text);
     };
     try {
-      WriteChunksInOrder(1000, threads, produce, out);
+      writer.Write(1000, produce);
       ADD_FAILURE() << "no failure with " << threads << " threads";
     } catch (const EInOutError& error) {
       EXPECT_EQ(error.code(), kDiskFull);
@@ -73,15 +95,20 @@ TEST(WriteChunksInOrder, AFailedWriteStopsTheRunAndPropagates) {
   }
 }
 
-TEST(WriteChunksInOrder, AFailingChunkPropagatesAndNothingAfterItIsWritten) {
+TEST(OrderedWriter, AFailingChunkPropagatesAndNothingAfterItIsWritten) {
   for (unsigned threads : {1U, 4U}) {
     StringOutput out;
+    OrderedWriter writer(out, threads);
     const auto produce = [](std::size_t chunk, std::string& text) {
       if (chunk == 37) throw std::runtime_error("chunk 37");
       SlowChunk(chunk, text);
     };
-    EXPECT_THROW(WriteChunksInOrder(100, threads, produce, out), std::runtime_error) << threads;
+    EXPECT_THROW(writer.Write(100, produce), std::runtime_error) << threads;
     EXPECT_EQ(out.text, Expected(37).substr(0, out.text.size())) << threads;
     EXPECT_LE(out.text.size(), Expected(37).size()) << threads;
+    // The writer serves the next run as if nothing had happened.
+    out.text.clear();
+    writer.Write(50, SlowChunk);
+    EXPECT_EQ(out.text, Expected(50)) << threads;
   }
 }

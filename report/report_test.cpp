@@ -17,44 +17,7 @@ FileList ListOf(std::size_t count) {
   return list;
 }
 
-// A measure whose value tells which pair it was asked for: 0.<column><row>.
-Extended PairCode(std::size_t column, std::size_t row) {
-  return ToExtended(static_cast<double>(column * 10 + row) / 100);
-}
-
 }  // namespace
-
-TEST(AppendFileTag, IsFiveCharactersUpTo999) {
-  const struct {
-    std::size_t number;
-    const char* tag;
-  } cases[] = {{1, "[  1]"},   {42, "[ 42]"},    {256, "[256]"},
-               {999, "[999]"}, {1000, "[1000]"}, {12345, "[12345]"}};
-  for (const auto& c : cases) {
-    std::string text = "x";
-    AppendFileTag(text, c.number);
-    EXPECT_EQ(text, std::string("x") + c.tag);
-  }
-}
-
-TEST(WriteSimilarityTable, IsTheUpperTriangleWithColumnAsA) {
-  StringOutput out;
-  WriteSimilarityTable("Title:", ListOf(4), PairCode, out);
-  EXPECT_EQ(out.text,
-            "Title:\r\n"
-            "\t[  2]\t[  3]\t[  4]\t\r\n"
-            "[  1]\t0.10000\t0.20000\t0.30000\t\r\n"
-            "[  2]\t\t0.21000\t0.31000\t\r\n"
-            "[  3]\t\t\t0.32000\t\r\n");
-}
-
-TEST(WriteSimilarityTable, WithoutPairsIsTitleAndOneTab) {
-  for (std::size_t count : {0, 1}) {
-    StringOutput out;
-    WriteSimilarityTable("T:", ListOf(count), PairCode, out);
-    EXPECT_EQ(out.text, "T:\r\n\t\r\n") << count;
-  }
-}
 
 TEST(WriteReport, ListsFilesCountsAndWritesThreeTables) {
   StringOutput out;

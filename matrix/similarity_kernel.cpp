@@ -1,0 +1,45 @@
+#include "matrix/similarity_kernel.h"
+
+#include <vector>
+
+// Each instruction set's kernel, in a file of its own compiled for it.
+#if defined(__x86_64__)
+SimilarityKernel Sse2SimilarityKernel();
+#if defined(__ELF__)
+SimilarityKernel Avx2SimilarityKernel();
+SimilarityKernel Avx512SimilarityKernel();
+#endif
+#elif defined(__aarch64__)
+SimilarityKernel NeonSimilarityKernel();
+#else
+#error "no similarity kernel for this processor"
+#endif
+
+namespace {
+
+std::vector<SimilarityKernel> FindKernels() {
+  std::vector<SimilarityKernel> kernels;
+#if defined(__x86_64__)
+  kernels.push_back(Sse2SimilarityKernel());
+  // Wider kernels only on ELF targets: GCC cannot keep the stack aligned for AVX on Windows.
+#if defined(__ELF__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    kernels.push_back(Avx2SimilarityKernel());
+  }
+  if (__builtin_cpu_supports("avx512f")) kernels.push_back(Avx512SimilarityKernel());
+#endif
+#elif defined(__aarch64__)
+  kernels.push_back(NeonSimilarityKernel());
+#endif
+  return kernels;
+}
+
+}  // namespace
+
+std::span<const SimilarityKernel> SupportedSimilarityKernels() {
+  static const std::vector<SimilarityKernel> kernels = FindKernels();
+  return kernels;
+}
+
+const SimilarityKernel& FastestSimilarityKernel() { return SupportedSimilarityKernels().back(); }

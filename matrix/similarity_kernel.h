@@ -1,0 +1,39 @@
+#pragma once
+// Vector kernels that compute MatrixSimilarity for many pairs at once, one per instruction set.
+// Every kernel gives exactly the bits of MatrixSimilarity.
+
+#include <cstddef>
+#include <span>
+
+#include "matrix/packed_matrices.h"
+
+// Row files that a kernel takes at a time.
+inline constexpr std::size_t kTileRows = 4;
+
+// Where a kernel puts the similarities of kTileRows row files with the column files: for each
+// row file and part, one double per column file, at the column file's position.
+struct RowTileOutput {
+  double* intra[kTileRows];
+  double* inter[kTileRows];
+};
+
+// One instruction set's kernel.
+struct SimilarityKernel {
+  // The instruction set: "sse2", "avx2", "avx512" or "neon".
+  const char* name;
+  // The similarities of files `row` to `row + kTileRows - 1` (the last file in place of those
+  // past it) with every file of blocks [first_block, packed.blocks()). Each output array needs
+  // room for packed.blocks() * kBlockFiles values; slots of positions past packed.files() get
+  // values of no meaning.
+  void (*row_tile)(const PackedMatrices& packed, std::size_t row, std::size_t first_block,
+                   const RowTileOutput& out);
+  // kBlockFiles independent steps by the kernel's own arithmetic: out[i] =
+  // MultiplyByCellFactor(similarity[i], difference[i]), for similarity in [2^-500, 1].
+  void (*steps)(const double* similarity, const int* difference, double* out);
+};
+
+// The kernels this processor can run, the fastest last.
+std::span<const SimilarityKernel> SupportedSimilarityKernels();
+
+// The fastest kernel this processor can run.
+const SimilarityKernel& FastestSimilarityKernel();

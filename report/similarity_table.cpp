@@ -1,0 +1,86 @@
+#include "report/similarity_table.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "report/shown_value.h"
+
+namespace {
+
+// Bytes of text a chunk of rows should hold: enough to keep a thread busy and the writes large,
+// little enough that a few chunks in memory stay small.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// The length of row `row`'s line: its tag, its TABs, its values and the line end.
+std::size_t RowBytes(std::size_t count, std::size_t row) {
+  const std::size_t tag = std::max<std::size_t>(5, std::to_string(row + 1).size() + 2);
+  return tag + (row + 1) + (count - row - 1) * (kShownTextSize + 1) + kLineEnd.size();
+}
+
+// The first row of each chunk, and `count - 1` (the end of the rows) last. Chunks start at
+// multiples of kTableChunkRows rows and hold about kChunkBytes, or kTableChunkRows rows when those
+// are longer.
+std::vector<std::size_t> ChunkStarts(std::size_t count) {
+  std::vector<std::size_t> starts;
+  std::size_t bytes = kChunkBytes;
+  for (std::size_t row = 0; row + 1 < count; ++row) {
+    if (bytes >= kChunkBytes && row % kTableChunkRows == 0) {
+      starts.push_back(row);
+      bytes = 0;
+    }
+    bytes += RowBytes(count, row);
+  }
+  starts.push_back(count < 1 ? 0 : count - 1);
+  return starts;
+}
+
+void WriteHeading(std::string_view title, std::size_t count, OutputStream& out) {
+  WriteLine(out, title);
+  std::string line = "\t";
+  for (std::size_t column = 1; column < count; ++column) {
+    AppendFileTag(line, column + 1);
+    line.push_back('\t');
+  }
+  WriteLine(out, line);
+}
+
+}  // namespace
+
+void AppendFileTag(std::string& text, std::size_t number) {
+  const std::string digits = std::to_string(number);
+  text.push_back('[');
+  if (digits.size() < 3) text.append(3 - digits.size(), ' ');
+  text.append(digits).push_back(']');
+}
+
+std::size_t FirstPairOfRow(std::size_t count, std::size_t row) {
+  return row * (2 * count - row - 1) / 2;
+}
+
+void WriteSimilarityTable(std::string_view title, std::size_t count, const TableRows& rows,
+                          OrderedWriter& writer, OutputStream& out) {
+  WriteHeading(title, count, out);
+  const std::vector<std::size_t> starts = ChunkStarts(count);
+  writer.Write(starts.size() - 1, [&](std::size_t chunk, std::string& text) {
+    const std::size_t begin = starts[chunk];
+    const std::size_t end = starts[chunk + 1];
+    // Each thread keeps its buffer from chunk to chunk: fresh memory costs page faults.
+    thread_local std::vector<std::uint32_t> scratch;
+    const std::span<const std::uint32_t> shown = rows(begin, end, scratch);
+    std::size_t bytes = 0;
+    for (std::size_t row = begin; row < end; ++row) bytes += RowBytes(count, row);
+    text.reserve(bytes);
+    std::size_t at = 0;
+    for (std::size_t row = begin; row < end; ++row) {
+      const std::size_t values = count - row - 1;
+      AppendFileTag(text, row + 1);
+      text.append(row + 1, '\t');
+      const std::size_t start = text.size();
+      text.resize(start + values * (kShownTextSize + 1) + kLineEnd.size());
+      char* const line_end =
+          WriteShownValues(text.data() + start, std::span(shown).subspan(at, values));
+      std::copy(kLineEnd.begin(), kLineEnd.end(), line_end);
+      at += values;
+    }
+  });
+}

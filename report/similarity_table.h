@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/stream.h"
+#include "report/ordered_writer.h"
+
+// Appends the tag of file `number`: "[", the number right-aligned in 3 characters, "]"
+// ("[  1]", "[256]", "[1000]").
+void AppendFileTag(std::string& text, std::size_t number);
+
+// The pairs of `count` files in the order the tables show them: row by row (file r + 1 as B,
+// r from 0), and within a row each later file as A. Returns where row `row`'s pairs begin.
+std::size_t FirstPairOfRow(std::size_t count, std::size_t row);
+
+// The rows of a chunk of a table start at a multiple of this.
+inline constexpr std::size_t kTableChunkRows = 4;
+
+// The shown values (see shown_value.h) of the pairs of rows [begin, end), in table order: values
+// kept elsewhere, or ones it puts into `scratch`. Called from several threads at once, for
+// different rows.
+using TableRows = std::function<std::span<const std::uint32_t>(
+    std::size_t begin, std::size_t end, std::vector<std::uint32_t>& scratch)>;
+
+// Writes the table `title` for `count` files to `out`: the title line, a heading line of
+// column tags, then row r holding the tag of file r + 1, r + 1 TABs and the values of its
+// pairs, each followed by a TAB. The rows are made in chunks (see kTableChunkRows) on the
+// threads of `writer`, which writes them to `out`.
+void WriteSimilarityTable(std::string_view title, std::size_t count, const TableRows& rows,
+                          OrderedWriter& writer, OutputStream& out);
