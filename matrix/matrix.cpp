@@ -1,5 +1,7 @@
 #include "matrix/matrix.h"
 
+#include <algorithm>
+
 #include "platform/io_error.h"
 
 namespace {
@@ -27,9 +29,12 @@ TCustomMatrix LoadMatrix(FileSystem& file_system, const std::string& name) {
   TCustomMatrix matrix;
   try {
     const std::unique_ptr<File> file = file_system.OpenRead(name);
-    file->Read(matrix.IntraMatrix);
-    file->Read(matrix.InterMatrix);
+    // Both matrices in one read: a file cut short fails the same way as with two.
+    std::array<std::uint8_t, MatrixFileSize> bytes;
+    file->Read(bytes);
     file->Close();
+    std::copy_n(bytes.begin(), MatrixCells, matrix.IntraMatrix.begin());
+    std::copy_n(bytes.begin() + MatrixCells, MatrixCells, matrix.InterMatrix.begin());
   } catch (const EInOutError& error) {
     ThrowUnreadable(name, error);
   }
