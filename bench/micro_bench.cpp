@@ -47,15 +47,12 @@ BENCHMARK(BM_MatrixSimilarity);
 void BM_SimilarityKernel(benchmark::State& state, const SimilarityKernel& kernel) {
   const PackedMatrices packed(Files);
   const std::size_t width = packed.blocks() * kBlockFiles;
-  std::vector<double> values(2 * kTileRows * width);
-  RowTileOutput out;
-  for (std::size_t r = 0; r < kTileRows; ++r) {
-    out.intra[r] = &values[2 * r * width];
-    out.inter[r] = &values[(2 * r + 1) * width];
-  }
+  const RowTileBuffer buffer(width);
+  const RowTileOutput& out = buffer.out();
   for (auto _ : state) {
     kernel.row_tile(packed, 0, 0, out);
-    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(out.intra[0]);
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kTileRows * width));
 }

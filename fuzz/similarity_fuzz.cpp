@@ -34,12 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const PackedMatrices packed(files);
   const std::size_t width = packed.blocks() * kBlockFiles;
-  std::vector<double> values(2 * kTileRows * width);
-  RowTileOutput out;
-  for (std::size_t r = 0; r < kTileRows; ++r) {
-    out.intra[r] = &values[2 * r * width];
-    out.inter[r] = &values[(2 * r + 1) * width];
-  }
+  const RowTileBuffer buffer(width);
+  const RowTileOutput& out = buffer.out();
   for (const SimilarityKernel& kernel : SupportedSimilarityKernels()) {
     for (std::size_t row = 0; row < count; row += kTileRows) {
       kernel.row_tile(packed, row, 0, out);

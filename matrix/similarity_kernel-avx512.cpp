@@ -25,8 +25,8 @@ struct Avx512 {
   static unsigned InBand(Vec p, Vec e) {
     const __m512i threshold = _mm512_castpd_si512(_mm512_mul_pd(p, _mm512_set1_pd(0x1p-54)));
     // (threshold | kTopFraction) ^ e: zero in the band's bits exactly when they match.
-    const __m512i differs = _mm512_ternarylogic_epi64(
-        threshold, _mm512_set1_epi64(kTopFraction), _mm512_castpd_si512(e), 0x56);
+    const __m512i differs = _mm512_ternarylogic_epi64(threshold, _mm512_set1_epi64(kTopFraction),
+                                                      _mm512_castpd_si512(e), 0x56);
     return _mm512_testn_epi64_mask(differs, _mm512_set1_epi64(kBandMask));
   }
 };

@@ -42,4 +42,12 @@ std::span<const SimilarityKernel> SupportedSimilarityKernels() {
   return kernels;
 }
 
+void RowTileBuffer::Resize(std::size_t columns) {
+  values_.resize(2 * kTileRows * columns);
+  for (std::size_t r = 0; r < kTileRows; ++r) {
+    out_.intra[r] = values_.data() + 2 * r * columns;
+    out_.inter[r] = values_.data() + (2 * r + 1) * columns;
+  }
+}
+
 const SimilarityKernel& FastestSimilarityKernel() { return SupportedSimilarityKernels().back(); }

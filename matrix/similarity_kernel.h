@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "matrix/packed_matrices.h"
 
@@ -15,6 +16,21 @@ inline constexpr std::size_t kTileRows = 4;
 struct RowTileOutput {
   double* intra[kTileRows];
   double* inter[kTileRows];
+};
+
+// A RowTileOutput in memory of its own.
+class RowTileBuffer {
+ public:
+  // Room for `columns` column files: packed.blocks() * kBlockFiles for a kernel's tiles.
+  explicit RowTileBuffer(std::size_t columns = 0) { Resize(columns); }
+  // Makes room for `columns` column files; what was there is lost.
+  void Resize(std::size_t columns);
+  // Where a kernel puts a tile.
+  const RowTileOutput& out() const { return out_; }
+
+ private:
+  std::vector<double> values_;
+  RowTileOutput out_{};
 };
 
 // One instruction set's kernel.

@@ -66,12 +66,8 @@ std::vector<TCustomMatrix> RandomFiles(std::size_t count, std::mt19937_64& rando
 void ExpectTileMatches(const SimilarityKernel& kernel, const std::vector<TCustomMatrix>& files,
                        const PackedMatrices& packed, std::size_t row, std::size_t first_block) {
   const std::size_t width = packed.blocks() * kBlockFiles;
-  std::vector<double> values(2 * kTileRows * width, -1);
-  RowTileOutput out;
-  for (std::size_t r = 0; r < kTileRows; ++r) {
-    out.intra[r] = &values[2 * r * width];
-    out.inter[r] = &values[(2 * r + 1) * width];
-  }
+  const RowTileBuffer buffer(width);
+  const RowTileOutput& out = buffer.out();
   kernel.row_tile(packed, row, first_block, out);
   for (std::size_t r = 0; r < kTileRows && row + r < files.size(); ++r) {
     const TCustomMatrix& b = files[row + r];

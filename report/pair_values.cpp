@@ -44,13 +44,9 @@ std::span<const std::uint32_t> PairValues::Compute(std::size_t begin, std::size_
   const std::size_t count = packed_.files();
   const std::size_t width = packed_.blocks() * kBlockFiles;
   // Each thread keeps its buffer from chunk to chunk: fresh memory costs page faults.
-  thread_local std::vector<double> similarities;
-  similarities.resize(2 * kTileRows * width);
-  RowTileOutput out;
-  for (std::size_t r = 0; r < kTileRows; ++r) {
-    out.intra[r] = &similarities[2 * r * width];
-    out.inter[r] = &similarities[(2 * r + 1) * width];
-  }
+  thread_local RowTileBuffer buffer;
+  buffer.Resize(width);
+  const RowTileOutput& out = buffer.out();
   const std::size_t first_pair = FirstPairOfRow(count, begin);
   scratch.resize(FirstPairOfRow(count, end) - first_pair);
   const std::span shown(scratch);
