@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,9 +67,10 @@ void BM_ShownValues(benchmark::State& state) {
   }
   std::vector<std::uint32_t> shown(intra.size());
   for (auto _ : state) {
-    ShownValues(intra, shown);
-    ShownValues(inter, shown);
-    ShownOverallValues(intra, inter, shown);
+    const auto exact = [](std::size_t) -> Extended { std::abort(); };
+    ShownValues(intra, shown, exact);
+    ShownValues(inter, shown, exact);
+    ShownOverallValues(intra, inter, shown, exact);
     benchmark::DoNotOptimize(shown.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * intra.size()));

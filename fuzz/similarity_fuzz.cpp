@@ -1,6 +1,7 @@
 // Every similarity kernel and the shown values on any files against the definition: the input
-// is cut into 128-byte matrix files (up to 20), and each kernel's values for every pair, and
-// the shown values made from them, must be those of the exact integer path.
+// is cut into 128-byte matrix files (up to 20); each kernel's estimate for every pair must lie
+// within the bound, and the shown values made from them must be those of the exact path.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,15 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t r = 0; r < kTileRows && row + r < count; ++r) {
         const std::span intra(out.intra[r], count);
         const std::span inter(out.inter[r], count);
+        const TCustomMatrix& b = files[row + r];
         std::vector<std::uint32_t> shown_intra(count), shown_overall(count);
-        ShownValues(intra, shown_intra);
-        ShownOverallValues(intra, inter, shown_overall);
+        ShownValues(intra, shown_intra,
+                    [&](std::size_t i) { return ToExtended(IntraSimilarity(files[i], b)); });
+        ShownOverallValues(intra, inter, shown_overall,
+                           [&](std::size_t i) { return OverallSimilarity(files[i], b); });
         for (std::size_t column = 0; column < count; ++column) {
           const TCustomMatrix& a = files[column];
-          const TCustomMatrix& b = files[row + r];
           const double exact_intra = IntraSimilarity(a, b);
-          Check(intra[column] == exact_intra, "intra", kernel, row + r, column);
-          Check(inter[column] == InterSimilarity(a, b), "inter", kernel, row + r, column);
+          const double exact_inter = InterSimilarity(a, b);
+          Check(std::abs(intra[column] - exact_intra) <= exact_intra * kSimilarityEstimateError,
+                "intra", kernel, row + r, column);
+          Check(std::abs(inter[column] - exact_inter) <= exact_inter * kSimilarityEstimateError,
+                "inter", kernel, row + r, column);
           Check(shown_intra[column] == ShownValue(ToExtended(exact_intra)), "shown intra", kernel,
                 row + r, column);
           Check(shown_overall[column] == ShownValue(OverallSimilarity(a, b)), "shown overall",

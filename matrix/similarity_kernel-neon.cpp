@@ -16,14 +16,6 @@ struct Neon {
   static Vec Sub(Vec a, Vec b) { return vsubq_f64(a, b); }
   static Vec Mul(Vec a, Vec b) { return vmulq_f64(a, b); }
   static Vec OneMinusSquare(Vec d) { return vfmsq_f64(vdupq_n_f64(1.0), d, d); }
-  static Vec ProductError(Vec f, Vec s, Vec p) { return vfmaq_f64(vnegq_f64(p), f, s); }
-  static unsigned InBand(Vec p, Vec e) {
-    const uint64x2_t exponent = vandq_u64(vreinterpretq_u64_f64(p), vdupq_n_u64(kExponentBits));
-    const uint64x2_t x = vsubq_u64(vreinterpretq_u64_f64(e), exponent);
-    const uint64x2_t band = vceqq_u64(vandq_u64(x, vdupq_n_u64(kBandMask)), vdupq_n_u64(kBandBits));
-    return static_cast<unsigned>(vgetq_lane_u64(band, 0) & 1) |
-           static_cast<unsigned>(vgetq_lane_u64(band, 1) & 2);
-  }
 };
 
 }  // namespace

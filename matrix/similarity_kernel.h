@@ -1,6 +1,7 @@
 #pragma once
-// Vector kernels that compute MatrixSimilarity for many pairs at once, one per instruction set.
-// Every kernel gives exactly the bits of MatrixSimilarity.
+// Vector kernels that estimate MatrixSimilarity for many pairs at once, one per instruction set.
+// Each step of an estimate is one double multiplication, rounded once where the definition
+// rounds twice (to 64 bits, then to a double); every kernel gives the same bits.
 
 #include <cstddef>
 #include <span>
@@ -8,8 +9,13 @@
 
 #include "matrix/packed_matrices.h"
 
+// How far an estimate s' may lie from MatrixSimilarity's value s: |s' - s| <= s * this. Each
+// of the 64 steps is off by at most 2^-53 in the estimate and 2^-53 + 2^-64 in the definition,
+// relative to its exact product; together less than 128 * 2^-53 * (1 + 2^-10) < 2^-45.
+inline constexpr double kSimilarityEstimateError = 0x1p-45;
+
 // Row files that a kernel takes at a time.
-inline constexpr std::size_t kTileRows = 4;
+inline constexpr std::size_t kTileRows = 8;
 
 // Where a kernel puts the similarities of kTileRows row files with the column files: for each
 // row file and part, one double per column file, at the column file's position.
@@ -37,15 +43,12 @@ class RowTileBuffer {
 struct SimilarityKernel {
   // The instruction set: "sse2", "avx2", "avx512" or "neon".
   const char* name;
-  // The similarities of files `row` to `row + kTileRows - 1` (the last file in place of those
+  // The estimates for files `row` to `row + kTileRows - 1` (the last file in place of those
   // past it) with every file of blocks [first_block, packed.blocks()). Each output array needs
   // room for packed.blocks() * kBlockFiles values; slots of positions past packed.files() get
   // values of no meaning.
   void (*row_tile)(const PackedMatrices& packed, std::size_t row, std::size_t first_block,
                    const RowTileOutput& out);
-  // kBlockFiles independent steps by the kernel's own arithmetic: out[i] =
-  // MultiplyByCellFactor(similarity[i], difference[i]), for similarity in [2^-500, 1].
-  void (*steps)(const double* similarity, const int* difference, double* out);
 };
 
 // The kernels this processor can run, the fastest last.

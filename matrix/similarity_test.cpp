@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -15,41 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "report/number_format.h"
+#include "testing/test_data.h"
 
 namespace {
-
-struct Row {
-  int line;
-  std::vector<std::string> fields;
-};
-
-// Data rows of a tab-separated file; '#' lines are headers.
-std::vector<Row> ReadRows(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  std::vector<Row> rows;
-  std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.empty() || text[0] == '#') continue;
-    Row row{line, {}};
-    for (std::size_t start = 0;;) {
-      const std::size_t tab = text.find('\t', start);
-      row.fields.push_back(text.substr(start, tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-std::uint64_t ParseHex64(const std::string& text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  EXPECT_TRUE(error == std::errc{} && end == text.data() + text.size()) << text;
-  return value;
-}
 
 std::string Hex64(std::uint64_t value) {
   std::string text(16, '0');
@@ -59,25 +26,13 @@ std::string Hex64(std::uint64_t value) {
 
 std::string DoubleBits(double value) { return Hex64(std::bit_cast<std::uint64_t>(value)); }
 
-TCustomMatrix ParseMatrixFile(const std::string& hex) {
-  EXPECT_EQ(hex.size(), 2 * MatrixFileSize);
-  TCustomMatrix file;
-  for (std::size_t i = 0; i < MatrixCells; ++i) {
-    file.IntraMatrix[i] = static_cast<std::uint8_t>(ParseHex64(hex.substr(2 * i, 2)));
-    file.InterMatrix[i] = static_cast<std::uint8_t>(ParseHex64(hex.substr(2 * (i + 64), 2)));
-  }
-  return file;
-}
-
 TEST(SimilarityTest, EveryVectorRowInBothArgumentOrders) {
-  const std::vector<Row> rows = ReadRows(TEST_DATA_DIR "/matrix/testdata/similarity.tsv");
-  ASSERT_FALSE(rows.empty());
-  for (const Row& row : rows) {
+  for (const TsvRow& row : ReadTsv("matrix/testdata/similarity.tsv")) {
     ASSERT_EQ(row.fields.size(), 9U) << "line " << row.line;
     const auto& f = row.fields;
     SCOPED_TRACE("line " + std::to_string(row.line) + ": " + f[8]);
-    const TCustomMatrix a = ParseMatrixFile(f[0]);
-    const TCustomMatrix b = ParseMatrixFile(f[1]);
+    const TCustomMatrix a = MatrixFileFromHex(f[0]);
+    const TCustomMatrix b = MatrixFileFromHex(f[1]);
     for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
       const double intra = IntraSimilarity(x, y);
       const double inter = InterSimilarity(x, y);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -13,27 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/test_data.h"
+
 namespace {
 
 constexpr std::uint64_t Top = std::uint64_t{1} << 63;
 
 TEST(NumberFormatTest, EveryVectorRow) {
-  std::ifstream in(TEST_DATA_DIR "/report/testdata/format.tsv", std::ios::binary);
-  ASSERT_TRUE(in);
-  int rows = 0;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t tab1 = line.find('\t');
-    const std::size_t tab2 = line.find('\t', tab1 + 1);
-    ASSERT_NE(tab2, std::string::npos) << "line " << number;
-    SCOPED_TRACE("line " + std::to_string(number) + ": " + line.substr(tab2 + 1));
-    EXPECT_EQ(FormatSimilarity(ParseX87Hex(line.substr(0, tab1))),
-              line.substr(tab1 + 1, tab2 - tab1 - 1));
-    ++rows;
+  for (const TsvRow& row : ReadTsv("report/testdata/format.tsv")) {
+    ASSERT_EQ(row.fields.size(), 3U) << "line " << row.line;
+    SCOPED_TRACE("line " + std::to_string(row.line) + ": " + row.fields[2]);
+    EXPECT_EQ(FormatSimilarity(ParseX87Hex(row.fields[0])), row.fields[1]);
   }
-  EXPECT_GT(rows, 0);
 }
 
 TEST(NumberFormatTest, FocusedValues) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "matrix/similarity.h"
 #include "report/shown_value.h"
 #include "report/similarity_table.h"
 
@@ -9,7 +10,7 @@
 static_assert(kTableChunkRows % kTileRows == 0);
 
 PairValues::PairValues(std::span<const TCustomMatrix> files, std::size_t max_kept_pairs)
-    : packed_(files), kernel_(FastestSimilarityKernel()) {
+    : files_(files), packed_(files), kernel_(FastestSimilarityKernel()) {
   const std::size_t pairs = FirstPairOfRow(files.size(), files.empty() ? 0 : files.size() - 1);
   keep_ = pairs <= max_kept_pairs;
   if (keep_) {
@@ -59,19 +60,30 @@ std::span<const std::uint32_t> PairValues::Compute(std::size_t begin, std::size_
       const std::span inter(out.inter[r] + first_column, values);
       const std::size_t pair = FirstPairOfRow(count, row + r);
       const std::span into = shown.subspan(pair - first_pair, values);
+      const TCustomMatrix& b = files_[row + r];
+      const auto exact_intra = [&](std::size_t i) {
+        return ToExtended(IntraSimilarity(files_[first_column + i], b));
+      };
+      const auto exact_inter = [&](std::size_t i) {
+        return ToExtended(InterSimilarity(files_[first_column + i], b));
+      };
+      const auto exact_overall = [&](std::size_t i) {
+        return OverallSimilarity(files_[first_column + i], b);
+      };
       switch (want) {
         case Want::kIntra:
-          ShownValues(intra, into);
+          ShownValues(intra, into, exact_intra);
           if (keep_) {
-            ShownValues(inter, std::span(kept_inter_.data() + pair, values));
-            ShownOverallValues(intra, inter, std::span(kept_overall_.data() + pair, values));
+            ShownValues(inter, std::span(kept_inter_.data() + pair, values), exact_inter);
+            ShownOverallValues(intra, inter, std::span(kept_overall_.data() + pair, values),
+                               exact_overall);
           }
           break;
         case Want::kInter:
-          ShownValues(inter, into);
+          ShownValues(inter, into, exact_inter);
           break;
         case Want::kOverall:
-          ShownOverallValues(intra, inter, into);
+          ShownOverallValues(intra, inter, into, exact_overall);
           break;
       }
     }

@@ -20,6 +20,7 @@ inline constexpr std::size_t kMaxKeptPairs = std::size_t{1} << 25;
 // `max_kept_pairs` pairs; the other two tables then only read them.
 class PairValues {
  public:
+  // Values for `files`, which must outlive it.
   PairValues(std::span<const TCustomMatrix> files, std::size_t max_kept_pairs = kMaxKeptPairs);
 
   // The intra values of rows [begin, end); must come before the other tables' rows.
@@ -42,6 +43,7 @@ class PairValues {
   std::span<const std::uint32_t> Kept(const PageArray<std::uint32_t>& kept, std::size_t begin,
                                       std::size_t end) const;
 
+  std::span<const TCustomMatrix> files_;
   PackedMatrices packed_;
   const SimilarityKernel& kernel_;
   bool keep_;

@@ -8,6 +8,7 @@
 #include "matrix/similarity.h"
 #include "report/shown_value.h"
 #include "report/similarity_table.h"
+#include "testing/test_data.h"
 
 namespace {
 
@@ -66,5 +67,44 @@ TEST(PairValues, KeptValuesMatchTheDefinition) {
 TEST(PairValues, ValuesComputedAgainMatchTheDefinition) {
   for (std::size_t count : {2, 3, 37}) {
     ExpectTablesMatchTheDefinition(SampleFiles(count), 0, kTableChunkRows);
+  }
+}
+
+// Pairs whose estimate lies within the margin of a boundary, found by search, among other
+// files: the exact path decides their values, for the right pair of files.
+TEST(PairValues, ValuesNearABoundaryAreTheDefinitions) {
+  for (const TsvRow& row : ReadTsv("report/testdata/pairs_near_boundaries.tsv")) {
+    ASSERT_EQ(row.fields.size(), 4U) << "line " << row.line;
+    SCOPED_TRACE("line " + std::to_string(row.line));
+    TCustomMatrix zeros, ones;
+    ones.IntraMatrix.fill(255);
+    ones.InterMatrix.fill(255);
+    const TCustomMatrix b = MatrixFileFromHex(row.fields[1]);
+    const TCustomMatrix a = MatrixFileFromHex(row.fields[0]);
+    const std::vector<TCustomMatrix> files = {zeros, b, ones, a, zeros};
+    const std::size_t which = row.fields[2] == "intra" ? 0 : row.fields[2] == "inter" ? 1 : 2;
+
+    // The estimate really lies near: the fixture shows what it claims.
+    const PackedMatrices packed(files);
+    const RowTileBuffer buffer(packed.blocks() * kBlockFiles);
+    FastestSimilarityKernel().row_tile(packed, 1, 0, buffer.out());
+    const double intra = buffer.out().intra[0][3];
+    const double inter = buffer.out().inter[0][3];
+    const double estimate = which == 0 ? intra : which == 1 ? inter : OverallEstimate(intra, inter);
+    std::uint32_t estimated = 0;
+    EstimateShownValues(std::span(&estimate, 1), std::span(&estimated, 1), kShownValueMargin);
+    EXPECT_TRUE(NearShownBoundary(estimate, estimated, kShownValueMargin));
+
+    ExpectTablesMatchTheDefinition(files, kMaxKeptPairs, kTableChunkRows);
+    ExpectTablesMatchTheDefinition(files, 0, 1);
+    PairValues values(files);
+    std::vector<std::uint32_t> scratch;
+    // Row 1 holds b against the files after it; a is the second of them.
+    std::uint32_t shown = values.IntraRows(1, 2, scratch)[1];
+    if (which == 1) shown = values.InterRows(1, 2, scratch)[1];
+    if (which == 2) shown = values.OverallRows(1, 2, scratch)[1];
+    char text[kShownTextSize + 1];
+    WriteShownValues(text, std::span(&shown, 1));
+    EXPECT_EQ(std::string(text, kShownTextSize), row.fields[3]);
   }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The values the report shows, as integers. A similarity in [0, 1] is shown with five decimals,
 // as k / 10^5 for k from 0 ("0.00000") to kShownOne ("1.00000"); k is its shown value. The
-// fast paths below compute it in double precision and take the exact path of
-// RoundedHundredThousandths only within kShownValueMargin of a rounding boundary.
+// functions below take estimates of similarities (see kSimilarityEstimateError) and find their
+// shown values in double precision, asking for the exact similarity only where an estimate lies
+// within kShownValueMargin of a boundary between two shown values.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,9 +15,10 @@
 // The shown value of 1.
 inline constexpr std::uint32_t kShownOne = 100'000;
 
-// How near a boundary between two shown values (in units of 10^-5) a double-precision estimate
-// must be for the exact path to decide. The estimates err by less than 4e-11; this is 2.3e-10.
-inline constexpr double kShownValueMargin = 0x1p-32;
+// How near a boundary between two shown values (in units of 10^-5) an estimate must be for the
+// exact path to decide. An estimate within kSimilarityEstimateError of its similarity, and of an
+// overall similarity made from two such, errs by less than 2.9e-9 units; this is 3.7e-9.
+inline constexpr double kShownValueMargin = 0x1p-28;
 
 // Characters of a shown value's text ("d.ddddd").
 inline constexpr std::size_t kShownTextSize = 7;
@@ -23,16 +26,47 @@ inline constexpr std::size_t kShownTextSize = 7;
 // The shown value of a similarity in [0, 1], exactly.
 std::uint32_t ShownValue(Extended similarity);
 
-// The shown values of similarities in [0, 1]: out[i] = ShownValue(similarities[i]).
-// `margin` is for tests only.
-void ShownValues(std::span<const double> similarities, std::span<std::uint32_t> out,
-                 double margin = kShownValueMargin);
+// The estimate of an overall similarity made from estimates of its two parts.
+inline double OverallEstimate(double intra, double inter) { return std::sqrt(intra * inter); }
 
-// The shown values of overall similarities: out[i] =
-// ShownValue(CombineSimilarities(intra[i], inter[i])), for intra and inter in (2^-500, 1].
-// `margin` is for tests only.
+// out[i] = the shown value of estimates[i] as it stands; returns whether any of them lies within
+// `margin` of a boundary.
+bool EstimateShownValues(std::span<const double> estimates, std::span<std::uint32_t> out,
+                         double margin);
+
+// The same for OverallEstimate(intra[i], inter[i]).
+bool EstimateShownOverallValues(std::span<const double> intra, std::span<const double> inter,
+                                std::span<std::uint32_t> out, double margin);
+
+// Whether `shown`, the shown value of `estimate` as it stands, may be wrong by `margin`.
+bool NearShownBoundary(double estimate, std::uint32_t shown, double margin);
+
+// The shown values of similarities from their estimates in (2^-500, 1]: out[i] =
+// ShownValue(exact(i)), where exact(i) gives the exact similarity that estimates[i] stands for;
+// it is called only near a boundary. `margin` is for tests only.
+template <typename Exact>
+void ShownValues(std::span<const double> estimates, std::span<std::uint32_t> out,
+                 const Exact& exact, double margin = kShownValueMargin) {
+  if (!EstimateShownValues(estimates, out, margin)) return;
+  for (std::size_t i = 0; i < estimates.size(); ++i) {
+    if (NearShownBoundary(estimates[i], out[i], margin)) out[i] = ShownValue(exact(i));
+  }
+}
+
+// The shown values of overall similarities from estimates of their parts: out[i] =
+// ShownValue(exact(i)), where exact(i) gives the exact overall similarity that intra[i] and
+// inter[i] stand for; it is called only near a boundary. `margin` is for tests only.
+template <typename Exact>
 void ShownOverallValues(std::span<const double> intra, std::span<const double> inter,
-                        std::span<std::uint32_t> out, double margin = kShownValueMargin);
+                        std::span<std::uint32_t> out, const Exact& exact,
+                        double margin = kShownValueMargin) {
+  if (!EstimateShownOverallValues(intra, inter, out, margin)) return;
+  for (std::size_t i = 0; i < intra.size(); ++i) {
+    if (NearShownBoundary(OverallEstimate(intra[i], inter[i]), out[i], margin)) {
+      out[i] = ShownValue(exact(i));
+    }
+  }
+}
 
 // Writes the text of each shown value followed by a TAB at `out`, which has room for
 // (kShownTextSize + 1) * values.size() characters; returns the end of what was written.

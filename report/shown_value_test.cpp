@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "matrix/similarity.h"
+#include "matrix/similarity_kernel.h"
 #include "report/number_format.h"
 
 namespace {
@@ -25,10 +26,30 @@ std::vector<double> NearBoundaries(std::size_t stride) {
   return values;
 }
 
-// Mismatches of ShownValues against the exact path.
-int ShownValueMismatches(const std::vector<double>& values, double margin) {
+// `value` moved by `relative` of itself (up to the rounding, which stays within the move).
+double Moved(double value, double relative) {
+  const double moved = value + value * relative;
+  return std::abs(moved - value) <= value * std::abs(relative) ? moved
+                                                               : std::nextafter(moved, value);
+}
+
+// The estimates a kernel may give for `values`: the values themselves, and the two ends of
+// the error bound.
+std::vector<std::vector<double>> EstimatesOf(const std::vector<double>& values) {
+  std::vector<std::vector<double>> estimates(3, values);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    estimates[1][i] = Moved(values[i], kSimilarityEstimateError);
+    estimates[2][i] = Moved(values[i], -kSimilarityEstimateError);
+  }
+  return estimates;
+}
+
+// Mismatches of ShownValues on `estimates` of `values` against the exact path.
+int ShownValueMismatches(const std::vector<double>& values, const std::vector<double>& estimates,
+                         double margin) {
   std::vector<std::uint32_t> shown(values.size());
-  ShownValues(values, shown, margin);
+  ShownValues(
+      estimates, shown, [&](std::size_t i) { return ToExtended(values[i]); }, margin);
   int mismatches = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     mismatches += shown[i] != ShownValue(ToExtended(values[i]));
@@ -53,13 +74,13 @@ void NearOverallBoundaries(std::vector<double>& intra, std::vector<double>& inte
 }
 
 int OverallMismatches(const std::vector<double>& intra, const std::vector<double>& inter,
-                      double margin) {
+                      const std::vector<double>& intra_estimates,
+                      const std::vector<double>& inter_estimates, double margin) {
   std::vector<std::uint32_t> shown(intra.size());
-  ShownOverallValues(intra, inter, shown, margin);
+  const auto exact = [&](std::size_t i) { return CombineSimilarities(intra[i], inter[i]); };
+  ShownOverallValues(intra_estimates, inter_estimates, shown, exact, margin);
   int mismatches = 0;
-  for (std::size_t i = 0; i < intra.size(); ++i) {
-    mismatches += shown[i] != ShownValue(CombineSimilarities(intra[i], inter[i]));
-  }
+  for (std::size_t i = 0; i < intra.size(); ++i) mismatches += shown[i] != ShownValue(exact(i));
   return mismatches;
 }
 
@@ -94,11 +115,17 @@ TEST(WriteShownValues, WritesEveryShownValueAsFiveDecimalsAndATab) {
   }
 }
 
+// Values at every boundary, estimated exactly and at both ends of the error bound: the exact
+// path decides all of them. With half the margin the far estimates go wrong, so the cases
+// reach where it matters.
 TEST(ShownValues, MatchTheExactPathAtEveryBoundary) {
   const std::vector<double> values = NearBoundaries(1);
-  EXPECT_EQ(ShownValueMismatches(values, kShownValueMargin), 0);
-  // Without the margin the estimate goes wrong here, so the cases reach where it matters.
-  EXPECT_GT(ShownValueMismatches(values, 0), 0);
+  const std::vector<std::vector<double>> estimates = EstimatesOf(values);
+  for (const std::vector<double>& estimate : estimates) {
+    EXPECT_EQ(ShownValueMismatches(values, estimate, kShownValueMargin), 0);
+  }
+  EXPECT_GT(ShownValueMismatches(values, estimates[1], kShownValueMargin / 2), 0);
+  EXPECT_GT(ShownValueMismatches(values, estimates[2], kShownValueMargin / 2), 0);
 }
 
 TEST(ShownValues, MatchTheExactPathOnRandomSimilarities) {
@@ -109,14 +136,26 @@ TEST(ShownValues, MatchTheExactPathOnRandomSimilarities) {
   }
   values.push_back(1.0);
   values.push_back(std::ldexp(1.0, -449));
-  EXPECT_EQ(ShownValueMismatches(values, kShownValueMargin), 0);
+  for (const std::vector<double>& estimate : EstimatesOf(values)) {
+    EXPECT_EQ(ShownValueMismatches(values, estimate, kShownValueMargin), 0);
+  }
 }
 
+// Overall similarities near every kind of boundary, from parts estimated at the ends of the
+// bound in the same direction, where their errors add up.
 TEST(ShownOverallValues, MatchTheExactPathNearBoundaries) {
   std::vector<double> intra, inter;
   NearOverallBoundaries(intra, inter);
-  EXPECT_EQ(OverallMismatches(intra, inter, kShownValueMargin), 0);
-  EXPECT_GT(OverallMismatches(intra, inter, 0), 0);
+  const std::vector<std::vector<double>> intra_estimates = EstimatesOf(intra);
+  const std::vector<std::vector<double>> inter_estimates = EstimatesOf(inter);
+  for (std::size_t end = 0; end < 3; ++end) {
+    EXPECT_EQ(OverallMismatches(intra, inter, intra_estimates[end], inter_estimates[end],
+                                kShownValueMargin),
+              0);
+  }
+  EXPECT_GT(OverallMismatches(intra, inter, intra_estimates[1], inter_estimates[1],
+                              kShownValueMargin / 2),
+            0);
 }
 
 TEST(ShownOverallValues, MatchTheExactPathOnRandomSimilarities) {
@@ -127,5 +166,5 @@ TEST(ShownOverallValues, MatchTheExactPathOnRandomSimilarities) {
     inter.push_back(i % 7 == 0 ? 1.0
                                : std::ldexp(double(random() >> 11), -53 - int(random() % 40)));
   }
-  EXPECT_EQ(OverallMismatches(intra, inter, kShownValueMargin), 0);
+  EXPECT_EQ(OverallMismatches(intra, inter, intra, inter, kShownValueMargin), 0);
 }

@@ -20,7 +20,7 @@ void AppendFileTag(std::string& text, std::size_t number);
 std::size_t FirstPairOfRow(std::size_t count, std::size_t row);
 
 // The rows of a chunk of a table start at a multiple of this.
-inline constexpr std::size_t kTableChunkRows = 4;
+inline constexpr std::size_t kTableChunkRows = 8;
 
 // The shown values (see shown_value.h) of the pairs of rows [begin, end), in table order: values
 // kept elsewhere, or ones it puts into `scratch`. Called from several threads at once, for

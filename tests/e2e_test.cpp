@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/test_data.h"
 #include "tests/run_tool.h"
 #include "tests/temp_dir.h"
 
@@ -154,6 +155,25 @@ TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {
             "[  1]\tx.bin\r\n[  2]\ty.bin\r\n\r\nIntra matrix similarities" + table +
                 "\r\nInter matrix similarities" + table + "\r\nOverall similarities" + table,
             CountLine(2) + kFinish);
+}
+
+// Pairs whose value lies so near a boundary between two texts that the exact arithmetic
+// decides it (found by search, see the data file): each shows the definition's text.
+TEST_F(EndToEnd, ValuesNearABoundaryShowTheExactText) {
+  for (const TsvRow& row : ReadTsv("report/testdata/pairs_near_boundaries.tsv")) {
+    ASSERT_EQ(row.fields.size(), 4U);
+    const std::string folder = "line" + std::to_string(row.line);
+    dir.Write(folder + "/1.bin", MatrixFileBytes(MatrixFileFromHex(row.fields[1])));
+    dir.Write(folder + "/2.bin", MatrixFileBytes(MatrixFileFromHex(row.fields[0])));
+    const RunResult result = Run({folder + "/*.bin"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string title = row.fields[2] == "intra"   ? "Intra matrix similarities:"
+                              : row.fields[2] == "inter" ? "Inter matrix similarities:"
+                                                         : "Overall similarities:";
+    EXPECT_NE(result.out.find(title + "\r\n\t[  2]\t\r\n[  1]\t" + row.fields[3] + "\t\r\n"),
+              std::string::npos)
+        << "line " << row.line << ": " << result.out;
+  }
 }
 
 TEST_F(EndToEnd, FirstCollectedOfEqualNamesIsKeptWithItsContents) {
