@@ -4,9 +4,10 @@
 #include <new>
 #include <utility>
 
-// Zeroed memory in whole pages straight from the system, for large arrays: huge pages where the
-// host has them, so that filling it takes few page faults. Throws std::bad_alloc when the
-// system has no memory left.
+// Zeroed memory in whole pages straight from the system, for large arrays: the system zeroes
+// each page as it is first touched, so no pass of our own fills it first. (Huge pages are not
+// asked for: where the system must first make room for them, a fault can take milliseconds.)
+// Throws std::bad_alloc when the system has no memory left.
 void* AllocatePages(std::size_t bytes);
 
 // Gives back memory from AllocatePages with the same size.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 TEST(PageArray, IsZeroedAndWritableAtEverySize) {
-  // Small, one page, around and past the 2 MiB of a huge page.
+  // Small, one page, and a few MiB.
   for (std::size_t size : {1, 4096, (2 << 20) - 1, 2 << 20, (2 << 20) + 1, 5 << 20}) {
     PageArray<std::uint8_t> array(size);
     ASSERT_EQ(array.size(), size);
