@@ -16,8 +16,6 @@ namespace {
 
 constexpr char kSyntax[] = "Syntax: Pellando <filemask> [...]\r\n";
 constexpr char kFinish[] = "\rCross compare finished.\r\n";
-const std::vector<std::string> kNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                          "--clear-groups"};
 
 // The command the tool under test runs under (wine, qemu), or none.
 std::vector<std::string> ToolWrapper() {
@@ -77,15 +75,10 @@ class EndToEnd : public testing::Test {
   // permissions hold even when the tests run as root. The copy sits in the
   // temporary directory, which that user can reach.
   RunResult RunAsNobody(const std::vector<std::string>& args) {
-    const std::string copy = dir / "bin/pellando";
-    std::filesystem::create_directories(dir / "bin");
-    std::filesystem::copy_file(PELLANDO_BINARY, copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    ::chmod((dir / "bin").c_str(), 0755);
-    ::chmod(copy.c_str(), 0755);
+    const std::string copy = CopyForEveryUser(PELLANDO_BINARY, dir.path());
     RunOptions options;
     options.cwd = dir.path();
-    if (::geteuid() == 0) options.wrapper = kNobody;
+    options.wrapper = AsUnprivilegedUser();
     for (const std::string& word : ToolWrapper()) options.wrapper.push_back(word);
     RunResult result = RunTool(copy, args, options);
     EXPECT_FALSE(result.timed_out);

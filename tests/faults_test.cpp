@@ -2,10 +2,12 @@
 // paths and masks that name nothing, unusual names and very large runs. Each
 // case runs the real binary and compares its output and status exactly.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <stdexcept>
@@ -246,6 +248,36 @@ TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, ExpectedReport(names, kinds).All());
   EXPECT_EQ(result.err, CountLine(40) + kFinish);
+}
+
+// Threads that cannot be started: the run goes on with those that did, the
+// calling thread alone if need be, and writes the report it would have written.
+TEST_F(Faults, ThreadsThatCannotStartLeaveTheReportUnchanged) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer runtime needs address space by the terabyte and threads of
+  // its own, so under these limits its failures, not the tool's, would show.
+  GTEST_SKIP() << "thread limits are not testable under AddressSanitizer";
+#endif
+  // 4,950 pairs: enough for the report to want more than one thread.
+  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+  // The process limit holds for unprivileged users only; a user id of the
+  // test's own keeps other processes from counting against it.
+  RunOptions processes;
+  processes.wrapper = AsUnprivilegedUser(65532);
+  processes.limits = {{RLIMIT_NPROC, 1}};
+  // A thread's stack is as large as the stack limit: here it cannot be mapped.
+  RunOptions address_space;
+  address_space.limits = {{RLIMIT_STACK, std::uint64_t{1} << 30},
+                          {RLIMIT_AS, std::uint64_t{512} << 20}};
+  const std::string program = CopyForEveryUser(PELLANDO_BINARY, dir.path());
+  const std::string expected = ExpectedReport(names, kinds).All();
+  for (const auto& [what, options] :
+       {std::pair{"process limit", processes}, std::pair{"address space", address_space}}) {
+    const RunResult result = Run({"f*.bin"}, options, program);
+    EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+    EXPECT_TRUE(result.out == expected) << what << ": the report differs";
+    EXPECT_EQ(result.err, CountLine(100) + kFinish) << what;
+  }
 }
 
 // A chain of directories made through descriptors, deeper than one path may

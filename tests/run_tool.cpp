@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -50,6 +52,10 @@ void Check(bool ok, const char* what) {
     const rlimit limit = {static_cast<rlim_t>(options.max_open_files),
                           static_cast<rlim_t>(options.max_open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+  }
+  for (const auto& [resource, value] : options.limits) {
+    const rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (::setrlimit(resource, &limit) != 0) ::_exit(125);
   }
 
   std::vector<std::string> words = options.wrapper;
@@ -148,6 +154,22 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   return result;
+}
+
+std::vector<std::string> AsUnprivilegedUser(int id) {
+  if (::geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(id), "--regid=" + std::to_string(id),
+          "--clear-groups"};
+}
+
+std::string CopyForEveryUser(const std::string& program, const std::string& directory) {
+  const std::filesystem::path bin = std::filesystem::path(directory) / "bin";
+  const std::filesystem::path copy = bin / std::filesystem::path(program).filename();
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  ::chmod(bin.c_str(), 0755);
+  ::chmod(copy.c_str(), 0755);
+  return copy.string();
 }
 
 BackgroundRun::BackgroundRun(const std::vector<std::string>& command) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct RunOptions {
   std::vector<std::string> wrapper;  // a command the tool runs under (setpriv ...)
   int timeout_seconds = 20;          // a run that takes longer is killed
   int max_open_files = 0;            // a lower RLIMIT_NOFILE for the child, or 0
+  // Further resource limits for the child: {RLIMIT_..., value}, soft and hard alike.
+  std::vector<std::pair<int, std::uint64_t>> limits;
   // Takes standard output as it comes instead of `out`, for reports too big
   // to keep; returning false closes the pipe, as a reader that goes away.
   std::function<bool(std::string_view chunk)> out_sink;
@@ -35,6 +38,15 @@ struct RunResult {
 // sanitizer settings, and no standard input, and collects its output.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
                   const RunOptions& options = {});
+
+// The command words that run a program as the unprivileged user and group
+// `id` when the tests run as root, so that permissions and per-user limits
+// hold; none when they do not run as root.
+std::vector<std::string> AsUnprivilegedUser(int id = 65534);
+
+// Copies `program` into `directory` where every user may run it (the build
+// tree may be out of an unprivileged user's reach); returns the copy's path.
+std::string CopyForEveryUser(const std::string& program, const std::string& directory);
 
 // A program left running beside a test: its standard input is a pipe that is
 // closed when the object goes (the program is killed if it has not ended
