@@ -280,6 +280,27 @@ TEST_F(Faults, ThreadsThatCannotStartLeaveTheReportUnchanged) {
   }
 }
 
+// A parent may leave standard output non-blocking (O_NONBLOCK): a full pipe
+// then means a slow reader, and the tool waits for it.
+TEST_F(Faults, NonBlockingOutputWaitsForASlowReader) {
+  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+  std::string out;
+  std::size_t reads = 0;
+  RunOptions slow;
+  slow.nonblocking_stdout = true;
+  slow.out_sink = [&](std::string_view chunk) {
+    out.append(chunk);
+    ++reads;
+    ::usleep(2000);
+    return true;
+  };
+  const RunResult result = Run({"*.bin"}, slow);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(out == ExpectedReport(names, kinds).All()) << "the report differs";
+  EXPECT_EQ(result.err, CountLine(100) + kFinish);
+  EXPECT_GT(reads, 20u) << "the pipe was never full";
+}
+
 // A chain of directories made through descriptors, deeper than one path may
 // name, removed the same way.
 class DeepTree {

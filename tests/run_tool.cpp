@@ -38,6 +38,10 @@ void Check(bool ok, const char* what) {
     ::dup2(out, 1);
   } else {
     ::dup2(out_pipe, 1);
+    if (options.nonblocking_stdout) {
+      ::fcntl(1, F_SETPIPE_SZ, 4096);  // full after every page
+      Check(::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK) == 0, "O_NONBLOCK");
+    }
   }
   if (options.close_stderr) {
     ::close(2);

@@ -20,6 +20,8 @@ struct RunOptions {
   int max_open_files = 0;            // a lower RLIMIT_NOFILE for the child, or 0
   // Further resource limits for the child: {RLIMIT_..., value}, soft and hard alike.
   std::vector<std::pair<int, std::uint64_t>> limits;
+  // Standard output a pipe of one page with O_NONBLOCK set, as some parents leave it.
+  bool nonblocking_stdout = false;
   // Takes standard output as it comes instead of `out`, for reports too big
   // to keep; returning false closes the pipe, as a reader that goes away.
   std::function<bool(std::string_view chunk)> out_sink;
