@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <stdexcept>
 
@@ -299,6 +301,23 @@ TEST_F(Faults, NonBlockingOutputWaitsForASlowReader) {
   EXPECT_TRUE(out == ExpectedReport(names, kinds).All()) << "the report differs";
   EXPECT_EQ(result.err, CountLine(100) + kFinish);
   EXPECT_GT(reads, 20u) << "the pipe was never full";
+}
+
+// Under a file size limit (ulimit -f) the write past it fails and is reported;
+// what fitted stays written.
+TEST_F(Faults, FileSizeLimitEndsWithTheTopLevelReport) {
+  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+  constexpr std::size_t kLimit = 100000;
+  RunOptions limited;
+  limited.stdout_path = dir / "report.txt";
+  limited.limits = {{RLIMIT_FSIZE, kLimit}};
+  const RunResult result = Run({"f*.bin"}, limited);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(MaskAddress(result.err), CountLine(100) + kTopLevel + "E/A-Fehler 223.\r\n\r\n");
+  std::ifstream file(dir / "report.txt", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_TRUE(written == ExpectedReport(names, kinds).All().substr(0, kLimit))
+      << written.size() << " bytes written";
 }
 
 // A chain of directories made through descriptors, deeper than one path may
