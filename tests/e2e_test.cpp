@@ -246,6 +246,34 @@ TEST_F(EndToEndPosix, NamesAreFoldedUnderTheUsersLocale) {
       Run({"x/*", "y/*"}).out.starts_with("[  1]\t\xc3\x9c.bin\r\n[  2]\t\xc3\xbc.bin\r\n"));
 }
 
+TEST_F(EndToEndPosix, QuestionMarkMatchesOneCharacterOfTheLocale) {
+  // ü has two bytes in UTF-8, € three; \xff is no UTF-8 and counts as one.
+  for (const char* name : {"a.bin", "ab.bin", "\xc3\xbc.bin", "\xe2\x82\xac.bin", "\xff.bin"})
+    dir.Write(name, Matrix());
+  const struct {
+    const char* locale;
+    const char* mask;
+    const char* listed;
+  } cases[] = {
+      {"C.UTF-8", "?.bin",
+       "[  1]\ta.bin\r\n[  2]\t\xc3\xbc.bin\r\n[  3]\t\xe2\x82\xac.bin\r\n[  4]\t\xff.bin\r\n"},
+      {"C.UTF-8", "??.bin", "[  1]\tab.bin\r\n"},
+      {"C.UTF-8", "???.bin", ""},
+      {"C", "?.bin", "[  1]\ta.bin\r\n[  2]\t\xff.bin\r\n"},
+      {"C", "??.bin", "[  1]\tab.bin\r\n[  2]\t\xc3\xbc.bin\r\n"},
+      {"C", "???.bin", "[  1]\t\xe2\x82\xac.bin\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.locale = c.locale;
+    const RunResult result = Run({c.mask}, options);
+    EXPECT_EQ(result.status, 0) << c.locale << " " << c.mask;
+    EXPECT_TRUE(result.out.starts_with(std::string(c.listed) + "\r\n"))
+        << c.locale << " " << c.mask << "\n"
+        << result.out;
+  }
+}
+
 TEST_F(EndToEnd, ThreeHundredArgumentsAndFiles) {
   std::vector<std::string> masks;
   for (int i = 1; i <= 300; ++i) {
