@@ -32,3 +32,20 @@ std::u32string FoldedCharacters(std::string_view name) {
 int CompareNames(std::string_view a, std::string_view b) {
   return FoldedCharacters(a).compare(FoldedCharacters(b));
 }
+
+std::string NameSortKey(std::string_view name) {
+  // Each folded character in four bytes, most significant first, so that the bytes compare as
+  // the characters do.
+  std::string key;
+  const std::u32string folded = FoldedCharacters(name);
+  key.reserve(4 * folded.size());
+  for (const char32_t value : folded) {
+    key.push_back(static_cast<char>(value >> 24));
+    key.push_back(static_cast<char>(value >> 16));
+    key.push_back(static_cast<char>(value >> 8));
+    key.push_back(static_cast<char>(value));
+  }
+  return key;
+}
+
+int CompareNameKeys(std::string_view a, std::string_view b) { return a.compare(b); }
