@@ -236,6 +236,53 @@ TEST_F(EndToEndPosix, PermissionsHoldForAnUnprivilegedUser) {
             "ERROR: Could not read file \"secret.bin\"!\r\nDateizugriff verweigert\r\n");
 }
 
+TEST_F(EndToEndPosix, NamedFilesAreFoundInADirectoryThatCannotBeListed) {
+  // The unprivileged user may pass through "locked" but not list it.
+  dir.Write("locked/a.bin", Matrix());
+  dir.Write("locked/short.bin", "x");
+  ::chmod(dir.Write("locked/secret.bin", Matrix()).c_str(), 0600);
+  std::filesystem::create_directory(dir / "locked/sub.bin");
+  ASSERT_EQ(::symlink("gone", (dir / "locked/link.bin").c_str()), 0);
+  ::chmod((dir / "locked").c_str(), 0711);
+  const std::string empty = std::string("\r\n") + kEmptyTables;
+  const struct {
+    std::vector<std::string> masks;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"locked/a.bin"},
+       0,
+       "[  1]\ta.bin\r\n\r\n" + std::string(kEmptyTables),
+       CountLine(1) + kFinish},
+      // Wildcards need a listing; a directory, a name that is not there or no
+      // name at all match nothing.
+      {{"locked/*.bin", "locked/?.bin", "locked/*", "locked/sub.bin", "locked/missing.bin",
+        "locked/A.BIN", "locked/"},
+       0,
+       empty,
+       CountLine(0) + kFinish},
+      {{"locked/short.bin"},
+       3,
+       "",
+       "ERROR: File \"locked/short.bin\" is not a matrix file (must be 128 bytes=!\r\n"},
+      {{"locked/secret.bin"},
+       4,
+       "",
+       "ERROR: Could not read file \"locked/secret.bin\"!\r\nDateizugriff verweigert\r\n"},
+      {{"locked/link.bin"},
+       4,
+       "",
+       "ERROR: Could not read file \"locked/link.bin\"!\r\nDatei nicht gefunden\r\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunAsNobody(c.masks);
+    EXPECT_EQ(result.status, c.status) << c.masks[0];
+    EXPECT_EQ(result.out, c.out) << c.masks[0];
+    EXPECT_EQ(result.err, c.err) << c.masks[0];
+  }
+}
+
 TEST_F(EndToEndPosix, NamesAreFoldedUnderTheUsersLocale) {
   dir.Write("x/\xc3\xbc.bin", Matrix());  // ü
   dir.Write("y/\xc3\x9c.bin", Matrix());  // Ü
