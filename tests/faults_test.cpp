@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -254,32 +255,43 @@ TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
 
 // Threads that cannot be started: the run goes on with those that did, the
 // calling thread alone if need be, and writes the report it would have written.
-TEST_F(Faults, ThreadsThatCannotStartLeaveTheReportUnchanged) {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizer runtime needs address space by the terabyte and threads of
-  // its own, so under these limits its failures, not the tool's, would show.
-  GTEST_SKIP() << "thread limits are not testable under AddressSanitizer";
-#endif
-  // 4,950 pairs: enough for the report to want more than one thread.
-  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
-  // The process limit holds for unprivileged users only; a user id of the
-  // test's own keeps other processes from counting against it.
-  RunOptions processes;
-  processes.wrapper = AsUnprivilegedUser(65532);
-  processes.limits = {{RLIMIT_NPROC, 1}};
-  // A thread's stack is as large as the stack limit: here it cannot be mapped.
-  RunOptions address_space;
-  address_space.limits = {{RLIMIT_STACK, std::uint64_t{1} << 30},
-                          {RLIMIT_AS, std::uint64_t{512} << 20}};
-  const std::string program = CopyForEveryUser(PELLANDO_BINARY, dir.path());
-  const std::string expected = ExpectedReport(names, kinds).All();
-  for (const auto& [what, options] :
-       {std::pair{"process limit", processes}, std::pair{"address space", address_space}}) {
-    const RunResult result = Run({"f*.bin"}, options, program);
-    EXPECT_EQ(result.status, 0) << what << ": " << result.err;
-    EXPECT_TRUE(result.out == expected) << what << ": the report differs";
-    EXPECT_EQ(result.err, CountLine(100) + kFinish) << what;
+class ThreadFaults : public Faults {
+ protected:
+  // Runs a copy of the tool on 100 files, 4,950 pairs: enough for the report
+  // to want more than one thread.
+  void ExpectTheSameReportUnder(RunOptions options) {
+    auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+    const RunResult result =
+        Run({"f*.bin"}, options, CopyForEveryUser(PELLANDO_BINARY, dir.path()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == ExpectedReport(names, kinds).All()) << "the report differs";
+    EXPECT_EQ(result.err, CountLine(100) + kFinish);
   }
+};
+
+TEST_F(ThreadFaults, ProcessLimitReached) {
+  // The limit holds for unprivileged users only; a user id of the test's own
+  // keeps other processes from counting against it.
+  RunOptions options;
+  options.wrapper = AsUnprivilegedUser(65532);
+  options.limits = {{RLIMIT_NPROC, 1}};
+#ifdef __SANITIZE_ADDRESS__
+  // The leak check at exit needs a thread of its own, which it cannot have here.
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  options.environment = {"ASAN_OPTIONS=" + std::string(inherited ? inherited : "") +
+                         ":detect_leaks=0"};
+#endif
+  ExpectTheSameReportUnder(options);
+}
+
+TEST_F(ThreadFaults, NoAddressSpaceForAThreadsStack) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs terabytes of address space for itself";
+#endif
+  // A thread's stack is as large as the stack limit: here it cannot be mapped.
+  RunOptions options;
+  options.limits = {{RLIMIT_STACK, std::uint64_t{1} << 30}, {RLIMIT_AS, std::uint64_t{512} << 20}};
+  ExpectTheSameReportUnder(options);
 }
 
 // A parent may leave standard output non-blocking (O_NONBLOCK): a full pipe

@@ -75,6 +75,13 @@ void Check(bool ok, const char* what) {
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
   }
+  for (const std::string& variable : options.environment) {
+    const std::size_t equals = variable.find('=');
+    const std::string_view name = std::string_view(variable).substr(0, equals + 1);
+    if (equals != std::string::npos)
+      std::erase_if(variables, [&](const std::string& old) { return old.starts_with(name); });
+    variables.push_back(variable);
+  }
   std::vector<char*> env;
   for (std::string& variable : variables) env.push_back(variable.data());
   env.push_back(nullptr);

@@ -8,8 +8,10 @@
 
 // How to start the tool for one end-to-end case.
 struct RunOptions {
-  std::string cwd;                   // working directory; empty: the current one
-  std::string locale = "C";          // LC_ALL of the child
+  std::string cwd;           // working directory; empty: the current one
+  std::string locale = "C";  // LC_ALL of the child
+  // Further variables of the child, "NAME=value"; one replaces an inherited one of its name.
+  std::vector<std::string> environment;
   std::string stdout_path;           // a file for standard output instead of a pipe
   bool close_stdout = false;         // start with standard output closed
   bool close_stderr = false;         // start with standard error closed
@@ -36,8 +38,9 @@ struct RunResult {
   std::string err;         // standard error
 };
 
-// Runs `program` with `args`, an empty environment but LC_ALL, PATH and any
-// sanitizer settings, and no standard input, and collects its output.
+// Runs `program` with `args`, an empty environment but LC_ALL, PATH, any
+// sanitizer settings and `environment`, and no standard input, and collects
+// its output.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
                   const RunOptions& options = {});
 
