@@ -8,11 +8,12 @@
 // kUndecodable plus the byte's value.
 inline constexpr char32_t kUndecodable = 0x110000;
 
-// One character of a text.
+// One character of a text: its length in bytes, at least 1, and its value,
+// which is the byte in a single-byte locale, else the wide character or
+// kUndecodable plus the byte.
 struct Character {
-  std::size_t size;  // its bytes, at least 1
-  char32_t
-      value;  // the byte in a single-byte locale, else the wide character or kUndecodable + byte
+  std::size_t size;
+  char32_t value;
 };
 
 // Reads a text as the characters of the current locale (LC_CTYPE), from its
