@@ -4,14 +4,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How to start the tool for one end-to-end case.
 struct RunOptions {
-  std::string cwd;           // working directory; empty: the current one
-  std::string locale = "C";  // LC_ALL of the child
-  // Further variables of the child, "NAME=value"; one replaces an inherited one of its name.
-  std::vector<std::string> environment;
+  std::string cwd;                   // working directory; empty: the current one
+  std::string locale = "C";          // LC_ALL of the child
   std::string stdout_path;           // a file for standard output instead of a pipe
   bool close_stdout = false;         // start with standard output closed
   bool close_stderr = false;         // start with standard error closed
@@ -20,6 +19,8 @@ struct RunOptions {
   std::vector<std::string> wrapper;  // a command the tool runs under (setpriv ...)
   int timeout_seconds = 20;          // a run that takes longer is killed
   int max_open_files = 0;            // a lower RLIMIT_NOFILE for the child, or 0
+  // Further variables of the child, "NAME=value"; one replaces an inherited one of its name.
+  std::vector<std::string> environment;
   // Further resource limits for the child: {RLIMIT_..., value}, soft and hard alike.
   std::vector<std::pair<int, std::uint64_t>> limits;
   // Standard output a pipe of one page with O_NONBLOCK set, as some parents leave it.
