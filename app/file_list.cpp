@@ -1,14 +1,29 @@
 #include "app/file_list.h"
 
-#include <algorithm>
-
 #include "platform/collate.h"
 
+bool FileList::KeyOrder::operator()(std::string_view a, std::string_view b) const {
+  return CompareNameKeys(a, b) < 0;
+}
+
 bool FileList::Add(std::string name, const TCustomMatrix& matrix) {
-  const auto place = std::lower_bound(
-      entries_.begin(), entries_.end(), name,
-      [](const Entry& entry, const std::string& key) { return CompareNames(entry.name, key) < 0; });
-  if (place != entries_.end() && CompareNames(place->name, name) == 0) return false;
-  entries_.insert(place, Entry{std::move(name), matrix});
+  // The key is made once per name: comparing keys is far cheaper than folding names.
+  const auto [place, added] = places_.try_emplace(NameSortKey(name), entries_.size());
+  if (!added) return false;
+  try {
+    entries_.push_back(Entry{std::move(name), matrix});
+  } catch (...) {
+    places_.erase(place);
+    throw;
+  }
   return true;
+}
+
+const FileList::Entry& FileList::operator[](std::size_t position) const {
+  if (sorted_.size() != entries_.size()) {
+    sorted_.clear();
+    sorted_.reserve(places_.size());
+    for (const auto& [key, place] : places_) sorted_.push_back(place);
+  }
+  return entries_[sorted_[position]];
 }

@@ -1,5 +1,6 @@
 // CompareNames on three names of any bytes, in the C and the C.UTF-8 locale:
-// it must stay a strict weak ordering, or the sorted file list breaks.
+// it must stay a strict weak ordering, or the sorted file list breaks, and the
+// names' sort keys must compare as the names do.
 // Input: two bytes that split the rest into the three names.
 #include <clocale>
 #include <cstdint>
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) order[i][j] = Sign(CompareNames(names[i], names[j]));
     for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j)
+        Check(Sign(CompareNameKeys(NameSortKey(names[i]), NameSortKey(names[j]))) == order[i][j],
+              "sort keys order apart from the names", locale);
       Check(order[i][i] == 0, "a name differs from itself", locale);
       Check(Sign(CompareNames(names[i], names[i])) == 0, "not repeatable", locale);
       for (int j = 0; j < 3; ++j) {

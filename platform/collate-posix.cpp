@@ -1,38 +1,28 @@
 #include <cctype>
-#include <climits>
 #include <cstdlib>
-#include <cwchar>
 #include <cwctype>
 #include <string>
 
+#include "platform/characters.h"
 #include "platform/collate.h"
 
 namespace {
 
-// Bytes that do not decode in the locale's encoding sort after every
-// character, each by its value.
-constexpr char32_t kUndecodable = 0x110000;
-
-// The name as a sequence of case-folded characters.
+// The name as a sequence of case-folded characters. Bytes that do not decode
+// in the locale's encoding sort after every character, each by its value.
 std::u32string FoldedCharacters(std::string_view name) {
   std::u32string folded;
   folded.reserve(name.size());
-  if (MB_CUR_MAX == 1) {
-    for (unsigned char byte : name) folded.push_back(static_cast<char32_t>(std::tolower(byte)));
-    return folded;
-  }
-  std::mbstate_t state{};
-  while (!name.empty()) {
-    wchar_t wide;
-    const std::size_t used = std::mbrtowc(&wide, name.data(), name.size(), &state);
-    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
-      folded.push_back(kUndecodable + static_cast<unsigned char>(name.front()));
-      name.remove_prefix(1);
-      state = std::mbstate_t{};
-      continue;
+  const bool single_byte = MB_CUR_MAX == 1;
+  for (CharacterReader reader(name); !reader.AtEnd();) {
+    const char32_t value = reader.Next().value;
+    if (single_byte) {
+      folded.push_back(static_cast<char32_t>(std::tolower(static_cast<int>(value))));
+    } else if (value < kUndecodable) {
+      folded.push_back(static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(value))));
+    } else {
+      folded.push_back(value);
     }
-    folded.push_back(static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(wide))));
-    name.remove_prefix(used == 0 ? 1 : used);  // 0: an embedded NUL
   }
   return folded;
 }
@@ -42,3 +32,20 @@ std::u32string FoldedCharacters(std::string_view name) {
 int CompareNames(std::string_view a, std::string_view b) {
   return FoldedCharacters(a).compare(FoldedCharacters(b));
 }
+
+std::string NameSortKey(std::string_view name) {
+  // Each folded character in four bytes, most significant first, so that the bytes compare as
+  // the characters do.
+  std::string key;
+  const std::u32string folded = FoldedCharacters(name);
+  key.reserve(4 * folded.size());
+  for (const char32_t value : folded) {
+    key.push_back(static_cast<char>(value >> 24));
+    key.push_back(static_cast<char>(value >> 16));
+    key.push_back(static_cast<char>(value >> 8));
+    key.push_back(static_cast<char>(value));
+  }
+  return key;
+}
+
+int CompareNameKeys(std::string_view a, std::string_view b) { return a.compare(b); }

@@ -24,3 +24,9 @@ int CompareNames(std::string_view a, std::string_view b) {
   // 0 means the comparison failed (no such locale): bytes decide then.
   return result == 0 ? ByteOrder(a, b) : result - CSTR_EQUAL;
 }
+
+// The system compares whole names, with its own weights for each character: the key is the name
+// itself, so that the order stays exactly the system's.
+std::string NameSortKey(std::string_view name) { return std::string(name); }
+
+int CompareNameKeys(std::string_view a, std::string_view b) { return CompareNames(a, b); }

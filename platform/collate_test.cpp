@@ -76,3 +76,42 @@ TEST_F(CompareNamesTest, IsAStrictWeakOrderingOnArbitraryBytes) {
         ASSERT_LE(CompareNames(names[i], names[j]), 0) << locale << " " << i << " " << j;
   }
 }
+
+TEST_F(CompareNamesTest, SortKeysOrderAsTheNamesCompare) {
+  // Characters that fold and ones that do not, of one to four bytes, and bytes that are no
+  // character: a lone continuation byte, a lead byte without its sequence, one cut short.
+  const std::vector<std::string> pieces = {"a",
+                                           "A",
+                                           "b",
+                                           "_",
+                                           ".",
+                                           "0",
+                                           "9",
+                                           "\xc3\xbc",
+                                           "\xc3\x9c",
+                                           "\xce\xa3",
+                                           "\xcf\x83",
+                                           "\xff",
+                                           "\xe2\x82\xac",
+                                           "\x80",
+                                           "\xc3",
+                                           "\xe2\x82",
+                                           "\xf0\x9f\x98\x80"};
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ASSERT_TRUE(UseLocale(locale));
+    std::mt19937 random(11);
+    std::vector<std::string> names(400);
+    for (std::string& name : names) {
+      for (std::size_t size = random() % 5; size > 0; --size)
+        name += pieces[random() % pieces.size()];
+    }
+    std::vector<std::string> keys;
+    for (const std::string& name : names) keys.push_back(NameSortKey(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (std::size_t j = 0; j < names.size(); ++j) {
+        ASSERT_EQ(Sign(CompareNameKeys(keys[i], keys[j])), Sign(CompareNames(names[i], names[j])))
+            << locale << ": \"" << names[i] << "\" / \"" << names[j] << '"';
+      }
+    }
+  }
+}

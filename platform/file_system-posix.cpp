@@ -56,6 +56,17 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether the directory entry `path` is there; a link need not lead anywhere.
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Whether `pattern` names one entry: not empty and without wildcards.
+bool IsPlainName(std::string_view pattern) {
+  return !pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::vector<std::string> FindFiles(const std::string& mask) override {
@@ -67,6 +78,10 @@ class PosixFileSystem : public FileSystem {
       // A directory that is not there or may not be read matches nothing, but
       // a search the system could not even start must not pass for an empty one.
       if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) ThrowErrno();
+      // A directory that may be passed through but not listed still has the
+      // files the user names without wildcards.
+      if (errno == EACCES && IsPlainName(pattern) && Exists(mask) && !IsDirectory(mask))
+        names.emplace_back(pattern);
       return names;
     }
     for (;;) {

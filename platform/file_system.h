@@ -29,8 +29,10 @@ class FileSystem {
   // MaskDirectory), then a last component that may hold * and ?, matched by
   // the host's rules. Directories (and on Windows system files) are left out;
   // the names come in byte order. A directory that does not exist or may not
-  // be read matches nothing; a search that the system cannot carry out (too
-  // many open files, no memory) throws EInOutError.
+  // be read matches nothing, except that in one that may be passed through
+  // but not listed a last component without wildcards is looked up directly
+  // (POSIX). A search that the system cannot carry out (too many open files,
+  // no memory) throws EInOutError.
   virtual std::vector<std::string> FindFiles(const std::string& mask) = 0;
   // Opens an existing file for reading, never waiting on it, while others may
   // read and write it too.

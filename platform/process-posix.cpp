@@ -13,7 +13,10 @@ extern "C" const char _etext[];
 
 void InitProcess() {
   std::setlocale(LC_ALL, "");
+  // A write to a reader that has gone, or past the file size limit (ulimit -f), fails with
+  // EPIPE or EFBIG and is reported, instead of ending the process without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   // A closed standard stream would be reused by the next open(), and the
   // report would land in a matrix file's descriptor. A read-only /dev/null
   // in its place keeps every write to it failing, as to a closed stream.

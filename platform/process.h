@@ -5,8 +5,9 @@
 #include <string_view>
 
 // Prepares the process before anything else runs: the user's locale for the
-// name comparison, failed writes to a closed pipe reported as errors rather
-// than signals, and closed standard streams kept closed for writing.
+// name comparison, failed writes to a closed pipe or past the file size limit
+// reported as errors rather than signals, and closed standard streams kept
+// closed for writing.
 void InitProcess();
 
 // The executable's file name without its directory.

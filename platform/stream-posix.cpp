@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,8 +35,21 @@ class DescriptorStream : public OutputStream {
     while (!bytes.empty()) {
       const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
       if (put < 0 && errno == EINTR) continue;
+      if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        WaitUntilWritable();
+        continue;
+      }
       if (put < 0) throw EInOutError(IoErrorCodeFromErrno(errno));
       bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+
+  // A stream left non-blocking by the parent (O_NONBLOCK) is full for now: its reader is slow,
+  // not gone. Returns when a write may go on; one to a reader that has gone then fails.
+  void WaitUntilWritable() {
+    pollfd ready = {fd_, POLLOUT, 0};
+    while (::poll(&ready, 1, -1) < 0) {
+      if (errno != EINTR) throw EInOutError(IoErrorCodeFromErrno(errno));
     }
   }
 

@@ -1,6 +1,8 @@
 #include "platform/top_level.h"
 
 #include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/io_error.h"
 #include "platform/process.h"
@@ -21,6 +23,14 @@ std::string TopLevelReport(std::string_view class_name, std::string_view module,
   return text;
 }
 
+namespace {
+
+std::string OutOfMemoryReport(std::string_view module) {
+  return TopLevelReport("EOutOfMemory", module, 0, "Zu wenig Arbeitsspeicher");
+}
+
+}  // namespace
+
 int ReportUncaughtException(std::exception_ptr error, std::string_view module, OutputStream& out,
                             OutputStream& err) {
   try {
@@ -34,7 +44,15 @@ int ReportUncaughtException(std::exception_ptr error, std::string_view module, O
   } catch (const EInOutError& e) {
     text = TopLevelReport("EInOutError", module, ImageOffset(e.address()), e.what());
   } catch (const std::bad_alloc&) {
-    text = TopLevelReport("EOutOfMemory", module, 0, "Zu wenig Arbeitsspeicher");
+    text = OutOfMemoryReport(module);
+  } catch (const std::length_error&) {
+    text = OutOfMemoryReport(module);  // a size beyond anything that could be allocated
+  } catch (const std::system_error& e) {
+    // The system's own text is English: the report gives the error's number instead.
+    text = e.code() == std::errc::not_enough_memory
+               ? OutOfMemoryReport(module)
+               : TopLevelReport("EOSError", module, 0,
+                                "Systemfehler. Code: " + std::to_string(e.code().value()));
   } catch (const std::exception& e) {
     text = TopLevelReport("Exception", module, 0, e.what());
   } catch (...) {

@@ -1,6 +1,8 @@
 #include "platform/top_level.h"
 
 #include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,23 @@ TEST(ReportUncaughtException, NamesTheClassAndMessage) {
                                    "E/A-Fehler 109.\r\n\r\n")
                            .size());
 
-  EXPECT_EQ(ReportFor(std::make_exception_ptr(std::bad_alloc())),
-            "Exception EOutOfMemory in Modul pellando bei 00000000.\r\n"
-            "Zu wenig Arbeitsspeicher.\r\n\r\n");
+  const std::string out_of_memory =
+      "Exception EOutOfMemory in Modul pellando bei 00000000.\r\n"
+      "Zu wenig Arbeitsspeicher.\r\n\r\n";
+  EXPECT_EQ(ReportFor(std::make_exception_ptr(std::bad_alloc())), out_of_memory);
+  EXPECT_EQ(ReportFor(std::make_exception_ptr(std::length_error("vector::reserve"))),
+            out_of_memory);
+  EXPECT_EQ(ReportFor(std::make_exception_ptr(
+                std::system_error(std::make_error_code(std::errc::not_enough_memory)))),
+            out_of_memory);
+}
+
+TEST(ReportUncaughtException, SystemErrorsAreNamedByNumberNotBySystemText) {
+  EXPECT_EQ(ReportFor(std::make_exception_ptr(std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again), "thread"))),
+            "Exception EOSError in Modul pellando bei 00000000.\r\nSystemfehler. Code: " +
+                std::to_string(static_cast<int>(std::errc::resource_unavailable_try_again)) +
+                ".\r\n\r\n");
 }
 
 TEST(ReportUncaughtException, FlushesOutputAndSurvivesFailingStreams) {

@@ -1,15 +1,24 @@
 #include "report/ordered_writer.h"
 
+#include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
 OrderedWriter::OrderedWriter(OutputStream& out, unsigned threads, const ThreadStarter& start)
     : out_(out) {
-  for (unsigned i = 1; i < threads; ++i) {
+  // Everything that may throw for want of memory happens before the first helper starts: a
+  // constructor that threw after it would leave a running thread behind, which ends the process.
+  const unsigned wanted = std::max(threads, 1U);
+  helpers_.reserve(wanted - 1);
+  slots_.resize(2 * std::size_t{wanted} + 2);
+  for (unsigned i = 1; i < wanted; ++i) {
     try {
       helpers_.push_back(start([this] { Help(); }));
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running do the work
+    } catch (const std::bad_alloc&) {
+      break;  // nor memory for one more
     }
   }
   slots_.resize(2 * std::size_t{this->threads()} + 2);

@@ -14,7 +14,8 @@
 // Makes the text of chunk `chunk` into `text`, which arrives empty.
 using ChunkProducer = std::function<void(std::size_t chunk, std::string& text)>;
 
-// Starts a thread that runs `work`; throws std::system_error when the system will not.
+// Starts a thread that runs `work`; throws std::system_error when the system will not, or
+// std::bad_alloc.
 using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
 // Writes texts to a stream in order while several threads make them. The threads and the text
@@ -22,7 +23,8 @@ using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 class OrderedWriter {
  public:
   // Writes to `out`. Chunks are made by the calling thread and up to `threads - 1` helper
-  // threads, as many as `start` can start; when it cannot, the writer goes on with those it has.
+  // threads, as many as `start` can start; when it cannot (it throws std::system_error or
+  // std::bad_alloc), the writer goes on with those it has.
   OrderedWriter(OutputStream& out, unsigned threads, const ThreadStarter& start = StartThread);
   ~OrderedWriter();
   OrderedWriter(const OrderedWriter&) = delete;

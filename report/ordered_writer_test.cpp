@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -40,10 +41,13 @@ class FailingAfter : public OutputStream {
   int writes_ = 0;
 };
 
-// Starts `allowed` threads, then fails as a system out of threads does.
-ThreadStarter StartingOnly(int allowed) {
-  return [allowed, started = std::make_shared<int>(0)](std::function<void()> work) {
-    if ((*started)++ >= allowed) throw std::system_error(EAGAIN, std::generic_category());
+// Starts `allowed` threads, then fails as a system out of threads (or of memory) does.
+ThreadStarter StartingOnly(int allowed, bool out_of_memory = false) {
+  return [=, started = std::make_shared<int>(0)](std::function<void()> work) {
+    if ((*started)++ >= allowed) {
+      if (out_of_memory) throw std::bad_alloc();
+      throw std::system_error(EAGAIN, std::generic_category());
+    }
     return std::thread(std::move(work));
   };
 }
@@ -65,12 +69,14 @@ TEST(OrderedWriter, WritesEveryChunkInOrderOnAnyNumberOfThreads) {
 }
 
 TEST(OrderedWriter, GoesOnWithTheThreadsThatStarted) {
-  for (int allowed : {0, 1, 2}) {
-    StringOutput out;
-    OrderedWriter writer(out, 4, StartingOnly(allowed));
-    EXPECT_EQ(writer.threads(), static_cast<unsigned>(allowed) + 1);
-    writer.Write(100, SlowChunk);
-    EXPECT_EQ(out.text, Expected(100)) << allowed;
+  for (bool out_of_memory : {false, true}) {
+    for (int allowed : {0, 1, 2}) {
+      StringOutput out;
+      OrderedWriter writer(out, 4, StartingOnly(allowed, out_of_memory));
+      EXPECT_EQ(writer.threads(), static_cast<unsigned>(allowed) + 1);
+      writer.Write(100, SlowChunk);
+      EXPECT_EQ(out.text, Expected(100)) << allowed << " started, out of memory: " << out_of_memory;
+    }
   }
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr char kSyntax[] = "Syntax: Pellando <filemask> [...]\r\n";
 constexpr char kFinish[] = "\rCross compare finished.\r\n";
-const std::vector<std::string> kNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                          "--clear-groups"};
 
 // The command the tool under test runs under (wine, qemu), or none.
 std::vector<std::string> ToolWrapper() {
@@ -78,15 +76,10 @@ class EndToEnd : public testing::Test {
   // permissions hold even when the tests run as root. The copy sits in the
   // temporary directory, which that user can reach.
   RunResult RunAsNobody(const std::vector<std::string>& args) {
-    const std::string copy = dir / "bin/pellando";
-    std::filesystem::create_directories(dir / "bin");
-    std::filesystem::copy_file(PELLANDO_BINARY, copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    ::chmod((dir / "bin").c_str(), 0755);
-    ::chmod(copy.c_str(), 0755);
+    const std::string copy = CopyForEveryUser(PELLANDO_BINARY, dir.path());
     RunOptions options;
     options.cwd = dir.path();
-    if (::geteuid() == 0) options.wrapper = kNobody;
+    options.wrapper = AsUnprivilegedUser();
     for (const std::string& word : ToolWrapper()) options.wrapper.push_back(word);
     RunResult result = RunTool(copy, args, options);
     EXPECT_FALSE(result.timed_out);
@@ -263,6 +256,53 @@ TEST_F(EndToEndPosix, PermissionsHoldForAnUnprivilegedUser) {
             "ERROR: Could not read file \"secret.bin\"!\r\nDateizugriff verweigert\r\n");
 }
 
+TEST_F(EndToEndPosix, NamedFilesAreFoundInADirectoryThatCannotBeListed) {
+  // The unprivileged user may pass through "locked" but not list it.
+  dir.Write("locked/a.bin", Matrix());
+  dir.Write("locked/short.bin", "x");
+  ::chmod(dir.Write("locked/secret.bin", Matrix()).c_str(), 0600);
+  std::filesystem::create_directory(dir / "locked/sub.bin");
+  ASSERT_EQ(::symlink("gone", (dir / "locked/link.bin").c_str()), 0);
+  ::chmod((dir / "locked").c_str(), 0711);
+  const std::string empty = std::string("\r\n") + kEmptyTables;
+  const struct {
+    std::vector<std::string> masks;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"locked/a.bin"},
+       0,
+       "[  1]\ta.bin\r\n\r\n" + std::string(kEmptyTables),
+       CountLine(1) + kFinish},
+      // Wildcards need a listing; a directory, a name that is not there or no
+      // name at all match nothing.
+      {{"locked/*.bin", "locked/?.bin", "locked/*", "locked/sub.bin", "locked/missing.bin",
+        "locked/A.BIN", "locked/"},
+       0,
+       empty,
+       CountLine(0) + kFinish},
+      {{"locked/short.bin"},
+       3,
+       "",
+       "ERROR: File \"locked/short.bin\" is not a matrix file (must be 128 bytes=!\r\n"},
+      {{"locked/secret.bin"},
+       4,
+       "",
+       "ERROR: Could not read file \"locked/secret.bin\"!\r\nDateizugriff verweigert\r\n"},
+      {{"locked/link.bin"},
+       4,
+       "",
+       "ERROR: Could not read file \"locked/link.bin\"!\r\nDatei nicht gefunden\r\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunAsNobody(c.masks);
+    EXPECT_EQ(result.status, c.status) << c.masks[0];
+    EXPECT_EQ(result.out, c.out) << c.masks[0];
+    EXPECT_EQ(result.err, c.err) << c.masks[0];
+  }
+}
+
 TEST_F(EndToEndPosix, NamesAreFoldedUnderTheUsersLocale) {
   dir.Write("x/\xc3\xbc.bin", Matrix());  // ü
   dir.Write("y/\xc3\x9c.bin", Matrix());  // Ü
@@ -271,6 +311,34 @@ TEST_F(EndToEndPosix, NamesAreFoldedUnderTheUsersLocale) {
   EXPECT_TRUE(Run({"x/*", "y/*"}, utf8).out.starts_with("[  1]\t\xc3\xbc.bin\r\n\r\n"));
   EXPECT_TRUE(
       Run({"x/*", "y/*"}).out.starts_with("[  1]\t\xc3\x9c.bin\r\n[  2]\t\xc3\xbc.bin\r\n"));
+}
+
+TEST_F(EndToEndPosix, QuestionMarkMatchesOneCharacterOfTheLocale) {
+  // ü has two bytes in UTF-8, € three; \xff is no UTF-8 and counts as one.
+  for (const char* name : {"a.bin", "ab.bin", "\xc3\xbc.bin", "\xe2\x82\xac.bin", "\xff.bin"})
+    dir.Write(name, Matrix());
+  const struct {
+    const char* locale;
+    const char* mask;
+    const char* listed;
+  } cases[] = {
+      {"C.UTF-8", "?.bin",
+       "[  1]\ta.bin\r\n[  2]\t\xc3\xbc.bin\r\n[  3]\t\xe2\x82\xac.bin\r\n[  4]\t\xff.bin\r\n"},
+      {"C.UTF-8", "??.bin", "[  1]\tab.bin\r\n"},
+      {"C.UTF-8", "???.bin", ""},
+      {"C", "?.bin", "[  1]\ta.bin\r\n[  2]\t\xff.bin\r\n"},
+      {"C", "??.bin", "[  1]\tab.bin\r\n[  2]\t\xc3\xbc.bin\r\n"},
+      {"C", "???.bin", "[  1]\t\xe2\x82\xac.bin\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.locale = c.locale;
+    const RunResult result = Run({c.mask}, options);
+    EXPECT_EQ(result.status, 0) << c.locale << " " << c.mask;
+    EXPECT_TRUE(result.out.starts_with(std::string(c.listed) + "\r\n"))
+        << c.locale << " " << c.mask << "\n"
+        << result.out;
+  }
 }
 
 TEST_F(EndToEnd, ThreeHundredArgumentsAndFiles) {

@@ -2,11 +2,16 @@
 // paths and masks that name nothing, unusual names and very large runs. Each
 // case runs the real binary and compares its output and status exactly.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <stdexcept>
 
@@ -246,6 +251,85 @@ TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, ExpectedReport(names, kinds).All());
   EXPECT_EQ(result.err, CountLine(40) + kFinish);
+}
+
+// Threads that cannot be started: the run goes on with those that did, the
+// calling thread alone if need be, and writes the report it would have written.
+class ThreadFaults : public Faults {
+ protected:
+  // Runs a copy of the tool on 100 files, 4,950 pairs: enough for the report
+  // to want more than one thread.
+  void ExpectTheSameReportUnder(RunOptions options) {
+    auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+    const RunResult result =
+        Run({"f*.bin"}, options, CopyForEveryUser(PELLANDO_BINARY, dir.path()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == ExpectedReport(names, kinds).All()) << "the report differs";
+    EXPECT_EQ(result.err, CountLine(100) + kFinish);
+  }
+};
+
+TEST_F(ThreadFaults, ProcessLimitReached) {
+  // The limit holds for unprivileged users only; a user id of the test's own
+  // keeps other processes from counting against it.
+  RunOptions options;
+  options.wrapper = AsUnprivilegedUser(65532);
+  options.limits = {{RLIMIT_NPROC, 1}};
+#ifdef __SANITIZE_ADDRESS__
+  // The leak check at exit needs a thread of its own, which it cannot have here.
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  options.environment = {"ASAN_OPTIONS=" + std::string(inherited ? inherited : "") +
+                         ":detect_leaks=0"};
+#endif
+  ExpectTheSameReportUnder(options);
+}
+
+TEST_F(ThreadFaults, NoAddressSpaceForAThreadsStack) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs terabytes of address space for itself";
+#endif
+  // A thread's stack is as large as the stack limit: here it cannot be mapped.
+  RunOptions options;
+  options.limits = {{RLIMIT_STACK, std::uint64_t{1} << 30}, {RLIMIT_AS, std::uint64_t{512} << 20}};
+  ExpectTheSameReportUnder(options);
+}
+
+// A parent may leave standard output non-blocking (O_NONBLOCK): a full pipe
+// then means a slow reader, and the tool waits for it.
+TEST_F(Faults, NonBlockingOutputWaitsForASlowReader) {
+  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+  std::string out;
+  std::size_t reads = 0;
+  RunOptions slow;
+  slow.nonblocking_stdout = true;
+  slow.out_sink = [&](std::string_view chunk) {
+    out.append(chunk);
+    ++reads;
+    ::usleep(2000);
+    return true;
+  };
+  const RunResult result = Run({"*.bin"}, slow);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(out == ExpectedReport(names, kinds).All()) << "the report differs";
+  EXPECT_EQ(result.err, CountLine(100) + kFinish);
+  EXPECT_GT(reads, 20u) << "the pipe was never full";
+}
+
+// Under a file size limit (ulimit -f) the write past it fails and is reported;
+// what fitted stays written.
+TEST_F(Faults, FileSizeLimitEndsWithTheTopLevelReport) {
+  auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
+  constexpr std::size_t kLimit = 100000;
+  RunOptions limited;
+  limited.stdout_path = dir / "report.txt";
+  limited.limits = {{RLIMIT_FSIZE, kLimit}};
+  const RunResult result = Run({"f*.bin"}, limited);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(MaskAddress(result.err), CountLine(100) + kTopLevel + "E/A-Fehler 223.\r\n\r\n");
+  std::ifstream file(dir / "report.txt", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_TRUE(written == ExpectedReport(names, kinds).All().substr(0, kLimit))
+      << written.size() << " bytes written";
 }
 
 // A chain of directories made through descriptors, deeper than one path may

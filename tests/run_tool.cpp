@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -36,6 +38,10 @@ void Check(bool ok, const char* what) {
     ::dup2(out, 1);
   } else {
     ::dup2(out_pipe, 1);
+    if (options.nonblocking_stdout) {
+      ::fcntl(1, F_SETPIPE_SZ, 4096);  // full after every page
+      Check(::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK) == 0, "O_NONBLOCK");
+    }
   }
   if (options.close_stderr) {
     ::close(2);
@@ -51,6 +57,10 @@ void Check(bool ok, const char* what) {
                           static_cast<rlim_t>(options.max_open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
   }
+  for (const auto& [resource, value] : options.limits) {
+    const rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (::setrlimit(resource, &limit) != 0) ::_exit(125);
+  }
 
   std::vector<std::string> words = options.wrapper;
   words.push_back(program);
@@ -64,6 +74,13 @@ void Check(bool ok, const char* what) {
   // their own exit status instead of looking like the tool's status 1.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
+  }
+  for (const std::string& variable : options.environment) {
+    const std::size_t equals = variable.find('=');
+    const std::string_view name = std::string_view(variable).substr(0, equals + 1);
+    if (equals != std::string::npos)
+      std::erase_if(variables, [&](const std::string& old) { return old.starts_with(name); });
+    variables.push_back(variable);
   }
   std::vector<char*> env;
   for (std::string& variable : variables) env.push_back(variable.data());
@@ -148,6 +165,22 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   return result;
+}
+
+std::vector<std::string> AsUnprivilegedUser(int id) {
+  if (::geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(id), "--regid=" + std::to_string(id),
+          "--clear-groups"};
+}
+
+std::string CopyForEveryUser(const std::string& program, const std::string& directory) {
+  const std::filesystem::path bin = std::filesystem::path(directory) / "bin";
+  const std::filesystem::path copy = bin / std::filesystem::path(program).filename();
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  ::chmod(bin.c_str(), 0755);
+  ::chmod(copy.c_str(), 0755);
+  return copy.string();
 }
 
 BackgroundRun::BackgroundRun(const std::vector<std::string>& command) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How to start the tool for one end-to-end case.
@@ -17,6 +19,12 @@ struct RunOptions {
   std::vector<std::string> wrapper;  // a command the tool runs under (setpriv ...)
   int timeout_seconds = 20;          // a run that takes longer is killed
   int max_open_files = 0;            // a lower RLIMIT_NOFILE for the child, or 0
+  // Further variables of the child, "NAME=value"; one replaces an inherited one of its name.
+  std::vector<std::string> environment;
+  // Further resource limits for the child: {RLIMIT_..., value}, soft and hard alike.
+  std::vector<std::pair<int, std::uint64_t>> limits;
+  // Standard output a pipe of one page with O_NONBLOCK set, as some parents leave it.
+  bool nonblocking_stdout = false;
   // Takes standard output as it comes instead of `out`, for reports too big
   // to keep; returning false closes the pipe, as a reader that goes away.
   std::function<bool(std::string_view chunk)> out_sink;
@@ -31,10 +39,20 @@ struct RunResult {
   std::string err;         // standard error
 };
 
-// Runs `program` with `args`, an empty environment but LC_ALL, PATH and any
-// sanitizer settings, and no standard input, and collects its output.
+// Runs `program` with `args`, an empty environment but LC_ALL, PATH, any
+// sanitizer settings and `environment`, and no standard input, and collects
+// its output.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
                   const RunOptions& options = {});
+
+// The command words that run a program as the unprivileged user and group
+// `id` when the tests run as root, so that permissions and per-user limits
+// hold; none when they do not run as root.
+std::vector<std::string> AsUnprivilegedUser(int id = 65534);
+
+// Copies `program` into `directory` where every user may run it (the build
+// tree may be out of an unprivileged user's reach); returns the copy's path.
+std::string CopyForEveryUser(const std::string& program, const std::string& directory);
 
 // A program left running beside a test: its standard input is a pipe that is
 // closed when the object goes (the program is killed if it has not ended
