@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "app/file_list.h"
+#include "matrix/file_list.h"
 #include "platform/file_system.h"
 
 // Searches each mask in turn and loads every file it matches, in search

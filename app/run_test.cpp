@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_file_system.h"
+#include "testing/fake_file_system.h"
+#include "testing/string_output.h"
 
 namespace {
 

@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "platform/collate.h"
+#include "testing/orderings.h"
 
 namespace {
-
-int Sign(int value) { return (value > 0) - (value < 0); }
 
 void Check(bool ok, const char* what, const char* locale) {
   if (!ok) {

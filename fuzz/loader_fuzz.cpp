@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "matrix/matrix.h"
-#include "platform/fake_file_system.h"
 #include "platform/io_error.h"
+#include "testing/fake_file_system.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_file_system.h"
 #include "platform/io_error.h"
+#include "testing/fake_file_system.h"
 
 namespace {
 

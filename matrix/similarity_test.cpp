@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/number_format.h"
 #include "testing/test_data.h"
+#include "testing/x87.h"
 
 namespace {
 
@@ -40,9 +40,6 @@ TEST(SimilarityTest, EveryVectorRowInBothArgumentOrders) {
       EXPECT_EQ(DoubleBits(inter), f[3]);
       EXPECT_EQ(ToX87Hex(OverallSimilarity(x, y)), f[4]);
       EXPECT_EQ(ToX87Hex(CombineSimilarities(inter, intra)), f[4]);
-      EXPECT_EQ(FormatSimilarity(ToExtended(intra)), f[5]);
-      EXPECT_EQ(FormatSimilarity(ToExtended(inter)), f[6]);
-      EXPECT_EQ(FormatSimilarity(OverallSimilarity(x, y)), f[7]);
     }
   }
 }
@@ -114,7 +111,7 @@ TEST(OverallSimilarityTest, ExactRootsStayExact) {
   }
 }
 
-#if LDBL_MANT_DIG == 64
+#if PELLANDO_X87_LONG_DOUBLE
 // Where long double is the x87 80-bit type, the FPU computes the same steps in hardware, an
 // independent second implementation to compare against. Elsewhere long double rounds
 // differently, so there is nothing to compare with.
@@ -154,12 +151,6 @@ double HardwareMatrixSimilarity(const Matrix& a, const Matrix& b) {
     }
   }
   return s;
-}
-
-Extended FromLongDouble(long double x) {
-  int exponent = 0;
-  const long double fraction = frexpl(x, &exponent);
-  return {static_cast<std::uint64_t>(ldexpl(fraction, 64)), exponent - 64};
 }
 
 TEST(SimilarityDifferentialTest, MatchesX87Hardware) {

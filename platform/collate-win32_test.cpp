@@ -6,12 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/collate.h"
-
-namespace {
-
-int Sign(int value) { return (value > 0) - (value < 0); }
-
-}  // namespace
+#include "testing/orderings.h"
 
 TEST(CompareNamesWin32, IgnoresCaseUnderTheUsersLocale) {
   const struct {
@@ -34,21 +29,5 @@ TEST(CompareNamesWin32, IgnoresCaseUnderTheUsersLocale) {
 }
 
 TEST(CompareNamesWin32, IsAStrictWeakOrdering) {
-  std::mt19937 random(7);
-  const std::string alphabet = "aAbB_-.0\xc3\xbc";
-  std::vector<std::string> names(200);
-  for (std::string& name : names) {
-    const std::size_t size = random() % 6;
-    for (std::size_t i = 0; i < size; ++i) name.push_back(alphabet[random() % alphabet.size()]);
-  }
-  for (const std::string& a : names) {
-    EXPECT_EQ(CompareNames(a, a), 0);
-    for (const std::string& b : names)
-      ASSERT_EQ(Sign(CompareNames(a, b)), -Sign(CompareNames(b, a)));
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
-  for (std::size_t i = 0; i + 1 < names.size(); ++i)
-    for (std::size_t j = i + 1; j < names.size(); ++j)
-      ASSERT_LE(CompareNames(names[i], names[j]), 0) << i << " " << j;
+  ExpectStrictWeakOrdering(RandomNames(200, "aAbB_-.0\xc3\xbc"), CompareNames, "user's locale");
 }

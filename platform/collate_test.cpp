@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "testing/orderings.h"
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+namespace {
 
 class CompareNamesTest : public testing::Test {
  protected:
@@ -53,27 +53,10 @@ TEST_F(CompareNamesTest, Utf8LocaleFoldsNonAsciiLetters) {
 }
 
 TEST_F(CompareNamesTest, IsAStrictWeakOrderingOnArbitraryBytes) {
+  const std::vector<std::string> names = RandomNames(300, "aAbB_.\xc3\xbc\x9c\xa4\x84\xff\x80\xe2");
   for (const char* locale : {"C", "C.UTF-8"}) {
     ASSERT_TRUE(UseLocale(locale));
-    std::mt19937 random(7);
-    const std::string alphabet = "aAbB_.\xc3\xbc\x9c\xa4\x84\xff\x80\xe2";
-    std::vector<std::string> names(300);
-    for (std::string& name : names) {
-      const std::size_t size = random() % 6;
-      for (std::size_t i = 0; i < size; ++i) name.push_back(alphabet[random() % alphabet.size()]);
-    }
-    for (const std::string& a : names) {
-      EXPECT_EQ(CompareNames(a, a), 0);
-      for (const std::string& b : names) {
-        ASSERT_EQ(Sign(CompareNames(a, b)), -Sign(CompareNames(b, a))) << locale;
-      }
-    }
-    // Sorting and then checking neighbours catches intransitive orders.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; });
-    for (std::size_t i = 0; i + 1 < names.size(); ++i)
-      for (std::size_t j = i + 1; j < names.size(); ++j)
-        ASSERT_LE(CompareNames(names[i], names[j]), 0) << locale << " " << i << " " << j;
+    ExpectStrictWeakOrdering(names, CompareNames, locale);
   }
 }
 

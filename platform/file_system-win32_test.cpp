@@ -8,53 +8,18 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "testing/io_errors.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
-int ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EInOutError& error) {
-    return error.code();
-  }
-  return 0;
+// Writes `bytes` to `name` in `dir` and gives it `attributes`; returns its path.
+std::string WriteWithAttributes(const TempDir& dir, const std::string& name,
+                                const std::string& bytes, DWORD attributes) {
+  const std::string path = dir.Write(name, bytes);
+  ::SetFileAttributesA(path.c_str(), attributes);
+  return path;
 }
-
-// A fresh directory under the user's temporary folder, removed afterwards.
-class Win32Dir {
- public:
-  Win32Dir() {
-    char base[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, base);
-    for (unsigned n = ::GetCurrentProcessId();; ++n) {
-      path_ = std::string(base) + "pellando-test-" + std::to_string(n);
-      if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
-    }
-  }
-  ~Win32Dir() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored))
-      ::SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  // path() + "\" + name.
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  // Writes `bytes` to `name` and gives it `attributes`; returns its path.
-  std::string Write(const std::string& name, const std::string& bytes,
-                    DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
-    const std::string full = *this / name;
-    std::ofstream(full, std::ios::binary) << bytes;
-    ::SetFileAttributesA(full.c_str(), attributes);
-    return full;
-  }
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -77,12 +42,12 @@ TEST(MaskDirectoryWin32, EndsAtTheLastSeparatorOrADriveColon) {
 }
 
 TEST(HostFileSystemWin32, ReportsHiddenAndReadOnlyFilesButNoSystemFilesOrDirectories) {
-  Win32Dir dir;
+  TempDir dir;
   dir.Write("a.bin", "x");
   dir.Write("B.BIN", "x");
-  dir.Write("hidden.bin", "x", FILE_ATTRIBUTE_HIDDEN);
-  dir.Write("ro.bin", "x", FILE_ATTRIBUTE_READONLY);
-  dir.Write("sys.bin", "x", FILE_ATTRIBUTE_SYSTEM);
+  WriteWithAttributes(dir, "hidden.bin", "x", FILE_ATTRIBUTE_HIDDEN);
+  WriteWithAttributes(dir, "ro.bin", "x", FILE_ATTRIBUTE_READONLY);
+  WriteWithAttributes(dir, "sys.bin", "x", FILE_ATTRIBUTE_SYSTEM);
   dir.Write("c.txt", "x");
   ASSERT_TRUE(::CreateDirectoryA((dir / "d.bin").c_str(), nullptr));
   const std::vector<std::string> expected = {"B.BIN", "a.bin", "hidden.bin", "ro.bin"};
@@ -96,8 +61,9 @@ TEST(HostFileSystemWin32, ReportsHiddenAndReadOnlyFilesButNoSystemFilesOrDirecto
 }
 
 TEST(HostFileSystemWin32, ReadsSizesAndShortReads) {
-  Win32Dir dir;
-  auto file = HostFileSystem().OpenRead(dir.Write("m.bin", "0123456789", FILE_ATTRIBUTE_READONLY));
+  TempDir dir;
+  auto file = HostFileSystem().OpenRead(
+      WriteWithAttributes(dir, "m.bin", "0123456789", FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(file->Size(), 10u);
   std::uint8_t buffer[6];
   file->Read(buffer);
@@ -107,7 +73,7 @@ TEST(HostFileSystemWin32, ReadsSizesAndShortReads) {
 }
 
 TEST(HostFileSystemWin32, SystemErrorCodesPassUnchanged) {
-  Win32Dir dir;
+  TempDir dir;
   const std::string path = dir.Write("f.bin", "x");
   EXPECT_EQ(ErrorCodeOf([&] { HostFileSystem().OpenRead(dir / "none"); }), kFileNotFound);
   EXPECT_EQ(ErrorCodeOf([&] { HostFileSystem().OpenRead(dir / "none\\f.bin"); }), kPathNotFound);

@@ -7,20 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/io_error.h"
-#include "tests/temp_dir.h"
-
-namespace {
-
-int ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EInOutError& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-}  // namespace
+#include "testing/io_errors.h"
+#include "testing/temp_dir.h"
 
 TEST(MaskDirectory, IsEverythingUpToTheLastSlash) {
   const struct {

@@ -43,5 +43,3 @@ std::uintptr_t ImageOffset(const void* address) {
   const auto end = reinterpret_cast<std::uintptr_t>(_etext);
   return at >= start && at < end ? at - start : 0;
 }
-
-std::string ToConsoleEncoding(std::string_view text) { return std::string(text); }

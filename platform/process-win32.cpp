@@ -27,7 +27,3 @@ std::uintptr_t ImageOffset(const void* address) {
   const auto start = reinterpret_cast<std::uintptr_t>(base);
   return at >= start && at - start < nt->OptionalHeader.SizeOfImage ? at - start : 0;
 }
-
-// The console streams put every write into the console's code page, the
-// top-level report included, so it is passed on unchanged here.
-std::string ToConsoleEncoding(std::string_view text) { return std::string(text); }

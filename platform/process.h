@@ -16,6 +16,3 @@ std::string ModuleName(const char* argv0);
 // `address` as an offset from the start of the executable's image, or 0 when
 // it lies outside it.
 std::uintptr_t ImageOffset(const void* address);
-
-// The top-level report in the encoding of the terminal it goes to.
-std::string ToConsoleEncoding(std::string_view text);

@@ -3,35 +3,20 @@
 
 #include <cerrno>
 
+#include "platform/buffered_stream.h"
 #include "platform/errno_codes.h"
 #include "platform/io_error.h"
-#include "platform/stream.h"
 
 namespace {
 
-class DescriptorStream : public OutputStream {
+// A file descriptor; buffered unless it is a terminal, where each write shows at once.
+class DescriptorStream : public BufferedStream {
  public:
-  DescriptorStream(int fd, bool may_buffer) : fd_(fd), buffered_(may_buffer && !::isatty(fd)) {}
-
-  void Write(std::string_view bytes) override {
-    if (!buffered_) return WriteAll(bytes);
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) return WriteAll(bytes);
-    buffer_.append(bytes);
-  }
-
-  void Flush() override {
-    // The buffer is emptied first: after a failure its bytes are lost, and a
-    // second flush (the top-level handler's) must not retry them.
-    std::string pending;
-    pending.swap(buffer_);
-    WriteAll(pending);
-  }
+  DescriptorStream(int fd, bool may_buffer)
+      : BufferedStream(may_buffer && !::isatty(fd)), fd_(fd) {}
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  void WriteAll(std::string_view bytes) {
+  void WriteThrough(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
       if (put < 0 && errno == EINTR) continue;
@@ -54,8 +39,6 @@ class DescriptorStream : public OutputStream {
   }
 
   int fd_;
-  bool buffered_;
-  std::string buffer_;
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/buffered_stream.h"
 #include "platform/io_error.h"
-#include "platform/stream.h"
 
 namespace {
 
@@ -47,34 +47,25 @@ std::string InConsoleCodePage(std::string_view text) {
   return narrow;
 }
 
-// Writes bytes with WriteFile, so that nothing translates line ends.
-class HandleStream : public OutputStream {
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// A standard handle, written with WriteFile, so that nothing translates line ends. A console
+// gets each write at once, in its code page; files, pipes and devices such as NUL are buffered.
+class HandleStream : public BufferedStream {
  public:
-  HandleStream(DWORD which, bool may_buffer) : handle_(::GetStdHandle(which)) {
-    DWORD mode;
-    console_ = ::GetConsoleMode(handle_, &mode) != 0;
-    // A console gets each write at once; files, pipes and devices such as
-    // NUL are buffered, as on every host.
-    buffered_ = may_buffer && !console_;
-  }
-
-  void Write(std::string_view bytes) override {
-    if (console_) return WriteAll(InConsoleCodePage(bytes));
-    if (!buffered_) return WriteAll(bytes);
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) return WriteAll(bytes);
-    buffer_.append(bytes);
-  }
-
-  void Flush() override {
-    // Emptied first, as on every host: a failed flush is not retried.
-    std::string pending;
-    pending.swap(buffer_);
-    WriteAll(pending);
-  }
+  HandleStream(HANDLE handle, bool may_buffer)
+      : BufferedStream(may_buffer && !IsConsole(handle)),
+        handle_(handle),
+        console_(IsConsole(handle)) {}
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  void WriteThrough(std::string_view bytes) override {
+    if (console_) return WriteAll(InConsoleCodePage(bytes));
+    WriteAll(bytes);
+  }
 
   void WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -89,18 +80,16 @@ class HandleStream : public OutputStream {
 
   HANDLE handle_;
   bool console_;
-  bool buffered_;
-  std::string buffer_;
 };
 
 }  // namespace
 
 OutputStream& StandardOutput() {
-  static HandleStream stream(STD_OUTPUT_HANDLE, true);
+  static HandleStream stream(::GetStdHandle(STD_OUTPUT_HANDLE), true);
   return stream;
 }
 
 OutputStream& StandardError() {
-  static HandleStream stream(STD_ERROR_HANDLE, false);
+  static HandleStream stream(::GetStdHandle(STD_ERROR_HANDLE), false);
   return stream;
 }

@@ -19,14 +19,6 @@ class OutputStream {
 // Writes `text` followed by the line end, in one write.
 void WriteLine(OutputStream& stream, std::string_view text);
 
-// A stream that keeps what is written, for tests.
-class StringOutput : public OutputStream {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override {}
-  std::string text;
-};
-
 // The process's standard output. Buffered when it is a file or a pipe; on a
 // terminal each write is passed on at once.
 OutputStream& StandardOutput();

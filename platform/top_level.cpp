@@ -59,7 +59,7 @@ int ReportUncaughtException(std::exception_ptr error, std::string_view module, O
     text = TopLevelReport("Exception", module, 0, "");
   }
   try {
-    err.Write(ToConsoleEncoding(text));
+    err.Write(text);
     err.Flush();
   } catch (const EInOutError&) {
     // Nowhere left to tell; the exit status still says it failed.

@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "platform/stream.h"
+#include "testing/string_output.h"
 
 namespace {
 

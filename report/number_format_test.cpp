@@ -1,6 +1,8 @@
 #include "report/number_format.h"
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_data.h"
+#include "testing/x87.h"
 
 namespace {
 
@@ -23,6 +26,22 @@ TEST(NumberFormatTest, EveryVectorRow) {
     ASSERT_EQ(row.fields.size(), 3U) << "line " << row.line;
     SCOPED_TRACE("line " + std::to_string(row.line) + ": " + row.fields[2]);
     EXPECT_EQ(FormatSimilarity(ParseX87Hex(row.fields[0])), row.fields[1]);
+  }
+}
+
+// The texts of the measures' reference values: intra and inter as double bits, overall as an
+// x87 value.
+TEST(NumberFormatTest, EveryMeasureVectorShowsItsText) {
+  for (const TsvRow& row : ReadTsv("matrix/testdata/similarity.tsv")) {
+    ASSERT_EQ(row.fields.size(), 9U) << "line " << row.line;
+    const auto& f = row.fields;
+    SCOPED_TRACE("line " + std::to_string(row.line) + ": " + f[8]);
+    for (int part = 0; part < 2; ++part) {
+      std::uint64_t bits = 0;
+      std::from_chars(f[2 + part].data(), f[2 + part].data() + f[2 + part].size(), bits, 16);
+      EXPECT_EQ(FormatSimilarity(ToExtended(std::bit_cast<double>(bits))), f[5 + part]);
+    }
+    EXPECT_EQ(FormatSimilarity(ParseX87Hex(f[4])), f[7]);
   }
 }
 
@@ -68,7 +87,7 @@ TEST(NumberFormatTest, AppendKeepsWhatIsThere) {
   EXPECT_EQ(out, "a\t0.500001.00000");
 }
 
-#if LDBL_MANT_DIG == 64
+#if PELLANDO_X87_LONG_DOUBLE
 // Where long double is the x87 80-bit type the FPU performs the first rounding stage itself
 // (FMUL, then round to integer), so it can check the integer path. Elsewhere long double rounds
 // differently, so there is nothing to compare with.
@@ -96,13 +115,6 @@ std::string HardwareFormat(long double value) {
   }
   text.insert(text.size() - 5, 1, '.');
   return text;
-}
-
-Extended FromLongDouble(long double x) {
-  if (x == 0) return {};
-  int exponent = 0;
-  const long double fraction = frexpl(x, &exponent);
-  return {static_cast<std::uint64_t>(ldexpl(fraction, 64)), exponent - 64};
 }
 
 // Values of several kinds: random in [0, 1); a few extended ulps around ties at the sixth

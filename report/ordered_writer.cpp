@@ -14,7 +14,7 @@ OrderedWriter::OrderedWriter(OutputStream& out, unsigned threads, const ThreadSt
   slots_.resize(2 * std::size_t{wanted} + 2);
   for (unsigned i = 1; i < wanted; ++i) {
     try {
-      helpers_.push_back(start([this] { Help(); }));
+      helpers_.push_back(start([this, i] { Help(i); }));
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running do the work
     } catch (const std::bad_alloc&) {
@@ -37,12 +37,12 @@ std::thread OrderedWriter::StartThread(std::function<void()> work) {
   return std::thread(std::move(work));
 }
 
-void OrderedWriter::Help() {
+void OrderedWriter::Help(unsigned worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return closing_ || MayTake(); });
     if (closing_) return;
-    Take(lock);
+    Take(lock, worker);
   }
 }
 
@@ -50,7 +50,7 @@ bool OrderedWriter::MayTake() const {
   return produce_ != nullptr && !stopped_ && next_ < count_ && next_ < written_ + slots_.size();
 }
 
-void OrderedWriter::Take(std::unique_lock<std::mutex>& lock) {
+void OrderedWriter::Take(std::unique_lock<std::mutex>& lock, unsigned worker) {
   const std::size_t chunk = next_++;
   Slot& slot = slots_[chunk % slots_.size()];
   std::string text = std::move(slot.text);
@@ -60,7 +60,7 @@ void OrderedWriter::Take(std::unique_lock<std::mutex>& lock) {
   std::exception_ptr failure;
   try {
     text.clear();
-    produce(chunk, text);
+    produce(chunk, worker, text);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -108,7 +108,7 @@ void OrderedWriter::Write(std::size_t count, const ChunkProducer& produce) {
       ++written_;
       changed_.notify_all();
     } else if (MayTake()) {
-      Take(lock);
+      Take(lock, 0);
     } else {
       changed_.wait(lock);
     }

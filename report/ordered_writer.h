@@ -11,8 +11,10 @@
 
 #include "platform/stream.h"
 
-// Makes the text of chunk `chunk` into `text`, which arrives empty.
-using ChunkProducer = std::function<void(std::size_t chunk, std::string& text)>;
+// Makes the text of chunk `chunk` into `text`, which arrives empty, on the writer's thread
+// `worker`: 0 is the calling thread, 1 .. threads() - 1 the helpers. No two chunks are made on
+// one worker at the same time, so what a worker keeps from chunk to chunk needs no lock.
+using ChunkProducer = std::function<void(std::size_t chunk, unsigned worker, std::string& text)>;
 
 // Starts a thread that runs `work`; throws std::system_error when the system will not, or
 // std::bad_alloc.
@@ -48,12 +50,12 @@ class OrderedWriter {
     bool ready = false;
   };
 
-  // Runs in each helper thread until the writer goes.
-  void Help();
+  // Runs in helper thread `worker` until the writer goes.
+  void Help(unsigned worker);
   // Whether another chunk of the current run may be made now.
   bool MayTake() const;
-  // Makes the next chunk; called and returning with `lock` held.
-  void Take(std::unique_lock<std::mutex>& lock);
+  // Makes the next chunk on `worker`; called and returning with `lock` held.
+  void Take(std::unique_lock<std::mutex>& lock, unsigned worker);
 
   OutputStream& out_;
   std::vector<std::thread> helpers_;

@@ -6,15 +6,17 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/io_error.h"
+#include "testing/string_output.h"
 
 namespace {
 
 // Chunk i's text, with a pause that varies by chunk so that threads finish out of order.
-void SlowChunk(std::size_t chunk, std::string& text) {
+void SlowChunk(std::size_t chunk, unsigned /*worker*/, std::string& text) {
   std::this_thread::sleep_for(std::chrono::microseconds((chunk * 7919) % 300));
   text = "<" + std::to_string(chunk) + ">";
 }
@@ -59,12 +61,26 @@ TEST(OrderedWriter, WritesEveryChunkInOrderOnAnyNumberOfThreads) {
     StringOutput out;
     OrderedWriter writer(out, threads);
     EXPECT_EQ(writer.threads(), threads);
+    // Each worker makes one chunk at a time, and there are threads() of them.
+    std::vector<std::atomic<bool>> busy(threads);
+    std::atomic<bool> overlapped{false}, unknown_worker{false};
+    const auto produce = [&](std::size_t chunk, unsigned worker, std::string& text) {
+      if (worker >= threads) {
+        unknown_worker = true;
+        return;
+      }
+      if (busy[worker].exchange(true)) overlapped = true;
+      SlowChunk(chunk, worker, text);
+      busy[worker] = false;
+    };
     // One writer serves several runs, as for the three tables.
     for (std::size_t count : {0, 1, 2, 5, 200}) {
       out.text.clear();
-      writer.Write(count, SlowChunk);
+      writer.Write(count, produce);
       EXPECT_EQ(out.text, Expected(count)) << threads << " threads, " << count << " chunks";
     }
+    EXPECT_FALSE(overlapped) << threads;
+    EXPECT_FALSE(unknown_worker) << threads;
   }
 }
 
@@ -85,9 +101,9 @@ TEST(OrderedWriter, AFailedWriteStopsTheRunAndPropagates) {
     FailingAfter out(10);
     OrderedWriter writer(out, threads);
     std::atomic<std::size_t> produced{0};
-    const auto produce = [&](std::size_t chunk, std::string& text) {
+    const auto produce = [&](std::size_t chunk, unsigned worker, std::string& text) {
       ++produced;
-      SlowChunk(chunk, text);
+      SlowChunk(chunk, worker, text);
     };
     try {
       writer.Write(1000, produce);
@@ -105,9 +121,9 @@ TEST(OrderedWriter, AFailingChunkPropagatesAndNothingAfterItIsWritten) {
   for (unsigned threads : {1U, 4U}) {
     StringOutput out;
     OrderedWriter writer(out, threads);
-    const auto produce = [](std::size_t chunk, std::string& text) {
+    const auto produce = [](std::size_t chunk, unsigned worker, std::string& text) {
       if (chunk == 37) throw std::runtime_error("chunk 37");
-      SlowChunk(chunk, text);
+      SlowChunk(chunk, worker, text);
     };
     EXPECT_THROW(writer.Write(100, produce), std::runtime_error) << threads;
     EXPECT_EQ(out.text, Expected(37).substr(0, out.text.size())) << threads;

@@ -19,19 +19,10 @@ PairValues::PairValues(std::span<const TCustomMatrix> files, std::size_t max_kep
   }
 }
 
-std::span<const std::uint32_t> PairValues::IntraRows(std::size_t begin, std::size_t end,
-                                                     std::vector<std::uint32_t>& scratch) {
-  return Compute(begin, end, Want::kIntra, scratch);
-}
-
-std::span<const std::uint32_t> PairValues::InterRows(std::size_t begin, std::size_t end,
-                                                     std::vector<std::uint32_t>& scratch) {
-  return keep_ ? Kept(kept_inter_, begin, end) : Compute(begin, end, Want::kInter, scratch);
-}
-
-std::span<const std::uint32_t> PairValues::OverallRows(std::size_t begin, std::size_t end,
-                                                       std::vector<std::uint32_t>& scratch) {
-  return keep_ ? Kept(kept_overall_, begin, end) : Compute(begin, end, Want::kOverall, scratch);
+std::span<const std::uint32_t> PairValues::Rows(Table table, std::size_t begin, std::size_t end,
+                                                RowScratch& scratch) {
+  if (!keep_ || table == Table::kIntra) return Compute(table, begin, end, scratch);
+  return Kept(table == Table::kInter ? kept_inter_ : kept_overall_, begin, end);
 }
 
 std::span<const std::uint32_t> PairValues::Kept(const PageArray<std::uint32_t>& kept,
@@ -40,17 +31,14 @@ std::span<const std::uint32_t> PairValues::Kept(const PageArray<std::uint32_t>& 
   return {kept.data() + first, FirstPairOfRow(packed_.files(), end) - first};
 }
 
-std::span<const std::uint32_t> PairValues::Compute(std::size_t begin, std::size_t end, Want want,
-                                                   std::vector<std::uint32_t>& scratch) {
+std::span<const std::uint32_t> PairValues::Compute(Table table, std::size_t begin, std::size_t end,
+                                                   RowScratch& scratch) {
   const std::size_t count = packed_.files();
-  const std::size_t width = packed_.blocks() * kBlockFiles;
-  // Each thread keeps its buffer from chunk to chunk: fresh memory costs page faults.
-  thread_local RowTileBuffer buffer;
-  buffer.Resize(width);
-  const RowTileOutput& out = buffer.out();
+  scratch.tile.Resize(packed_.blocks() * kBlockFiles);
+  const RowTileOutput& out = scratch.tile.out();
   const std::size_t first_pair = FirstPairOfRow(count, begin);
-  scratch.resize(FirstPairOfRow(count, end) - first_pair);
-  const std::span shown(scratch);
+  scratch.shown.resize(FirstPairOfRow(count, end) - first_pair);
+  const std::span shown(scratch.shown);
   for (std::size_t row = begin; row < end; row += kTileRows) {
     kernel_.row_tile(packed_, row, (row + 1) / kBlockFiles, out);
     for (std::size_t r = 0; r < kTileRows && row + r < end; ++r) {
@@ -70,8 +58,8 @@ std::span<const std::uint32_t> PairValues::Compute(std::size_t begin, std::size_
       const auto exact_overall = [&](std::size_t i) {
         return OverallSimilarity(files_[first_column + i], b);
       };
-      switch (want) {
-        case Want::kIntra:
+      switch (table) {
+        case Table::kIntra:
           ShownValues(intra, into, exact_intra);
           if (keep_) {
             ShownValues(inter, std::span(kept_inter_.data() + pair, values), exact_inter);
@@ -79,10 +67,10 @@ std::span<const std::uint32_t> PairValues::Compute(std::size_t begin, std::size_
                                exact_overall);
           }
           break;
-        case Want::kInter:
+        case Table::kInter:
           ShownValues(inter, into, exact_inter);
           break;
-        case Want::kOverall:
+        case Table::kOverall:
           ShownOverallValues(intra, inter, into, exact_overall);
           break;
       }

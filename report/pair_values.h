@@ -10,35 +10,40 @@
 #include "matrix/similarity_kernel.h"
 #include "platform/page_memory.h"
 
+// The report's tables, in the order they are written.
+enum class Table { kIntra, kInter, kOverall };
+
 // Pairs whose inter and overall values PairValues keeps (8 bytes a pair, 256 MiB at most);
 // past this they are computed again for their tables.
 inline constexpr std::size_t kMaxKeptPairs = std::size_t{1} << 25;
 
+// What one thread needs to make rows of values, kept from rows to rows: fresh memory costs
+// page faults.
+struct RowScratch {
+  RowTileBuffer tile;
+  std::vector<std::uint32_t> shown;
+};
+
 // The shown values of every pair of `files` for the three tables, rows as WriteSimilarityTable
-// asks for them (see TableRows). The intra table computes each pair's intra and inter
-// similarity once and keeps the inter and overall values it shows, when there are at most
+// asks for them (see TableRows). The intra table's rows compute each pair's intra and inter
+// similarity once and keep the inter and overall values they show, when there are at most
 // `max_kept_pairs` pairs; the other two tables then only read them.
 class PairValues {
  public:
   // Values for `files`, which must outlive it.
   PairValues(std::span<const TCustomMatrix> files, std::size_t max_kept_pairs = kMaxKeptPairs);
 
-  // The intra values of rows [begin, end); must come before the other tables' rows.
-  std::span<const std::uint32_t> IntraRows(std::size_t begin, std::size_t end,
-                                           std::vector<std::uint32_t>& scratch);
-  // The inter values of rows [begin, end).
-  std::span<const std::uint32_t> InterRows(std::size_t begin, std::size_t end,
-                                           std::vector<std::uint32_t>& scratch);
-  // The overall values of rows [begin, end).
-  std::span<const std::uint32_t> OverallRows(std::size_t begin, std::size_t end,
-                                             std::vector<std::uint32_t>& scratch);
+  // The shown values of `table` for the pairs of rows [begin, end), in table order: kept ones,
+  // or ones made in `scratch`. Every intra row must come before the same row of the other
+  // tables. Several threads may ask at once, for different rows and with their own scratch.
+  std::span<const std::uint32_t> Rows(Table table, std::size_t begin, std::size_t end,
+                                      RowScratch& scratch);
 
  private:
-  enum class Want { kIntra, kInter, kOverall };
-
-  // Computes the rows, puts the values of `want` into `scratch`, and keeps the others if kept.
-  std::span<const std::uint32_t> Compute(std::size_t begin, std::size_t end, Want want,
-                                         std::vector<std::uint32_t>& scratch);
+  // Estimates the rows, puts the shown values of `table` into `scratch`, and keeps the other
+  // tables' if they are kept.
+  std::span<const std::uint32_t> Compute(Table table, std::size_t begin, std::size_t end,
+                                         RowScratch& scratch);
   // The kept values of rows [begin, end).
   std::span<const std::uint32_t> Kept(const PageArray<std::uint32_t>& kept, std::size_t begin,
                                       std::size_t end) const;

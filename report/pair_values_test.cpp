@@ -30,25 +30,22 @@ void ExpectTablesMatchTheDefinition(const std::vector<TCustomMatrix>& files,
                                     std::size_t max_kept_pairs, std::size_t chunk) {
   PairValues values(files, max_kept_pairs);
   const std::size_t count = files.size();
-  using Rows = std::span<const std::uint32_t> (PairValues::*)(std::size_t, std::size_t,
-                                                              std::vector<std::uint32_t>&);
-  const Rows tables[] = {&PairValues::IntraRows, &PairValues::InterRows, &PairValues::OverallRows};
-  for (int table = 0; table < 3; ++table) {
+  for (const Table table : {Table::kIntra, Table::kInter, Table::kOverall}) {
     for (std::size_t begin = 0; begin + 1 < count; begin += chunk) {
       const std::size_t end = std::min(begin + chunk, count - 1);
-      std::vector<std::uint32_t> scratch;
-      const std::span<const std::uint32_t> shown = (values.*tables[table])(begin, end, scratch);
+      RowScratch scratch;
+      const std::span<const std::uint32_t> shown = values.Rows(table, begin, end, scratch);
       ASSERT_EQ(shown.size(), FirstPairOfRow(count, end) - FirstPairOfRow(count, begin));
       std::size_t at = 0;
       for (std::size_t row = begin; row < end; ++row) {
         for (std::size_t column = row + 1; column < count; ++column, ++at) {
           const TCustomMatrix& a = files[column];
           const TCustomMatrix& b = files[row];
-          const Extended exact = table == 0   ? ToExtended(IntraSimilarity(a, b))
-                                 : table == 1 ? ToExtended(InterSimilarity(a, b))
-                                              : OverallSimilarity(a, b);
+          const Extended exact = table == Table::kIntra   ? ToExtended(IntraSimilarity(a, b))
+                                 : table == Table::kInter ? ToExtended(InterSimilarity(a, b))
+                                                          : OverallSimilarity(a, b);
           ASSERT_EQ(shown[at], ShownValue(exact))
-              << "table " << table << " row " << row << " column " << column;
+              << "table " << static_cast<int>(table) << " row " << row << " column " << column;
         }
       }
     }
@@ -82,7 +79,9 @@ TEST(PairValues, ValuesNearABoundaryAreTheDefinitions) {
     const TCustomMatrix b = MatrixFileFromHex(row.fields[1]);
     const TCustomMatrix a = MatrixFileFromHex(row.fields[0]);
     const std::vector<TCustomMatrix> files = {zeros, b, ones, a, zeros};
-    const std::size_t which = row.fields[2] == "intra" ? 0 : row.fields[2] == "inter" ? 1 : 2;
+    const Table table = row.fields[2] == "intra"   ? Table::kIntra
+                        : row.fields[2] == "inter" ? Table::kInter
+                                                   : Table::kOverall;
 
     // The estimate really lies near: the fixture shows what it claims.
     const PackedMatrices packed(files);
@@ -90,7 +89,9 @@ TEST(PairValues, ValuesNearABoundaryAreTheDefinitions) {
     FastestSimilarityKernel().row_tile(packed, 1, 0, buffer.out());
     const double intra = buffer.out().intra[0][3];
     const double inter = buffer.out().inter[0][3];
-    const double estimate = which == 0 ? intra : which == 1 ? inter : OverallEstimate(intra, inter);
+    const double estimate = table == Table::kIntra   ? intra
+                            : table == Table::kInter ? inter
+                                                     : OverallEstimate(intra, inter);
     std::uint32_t estimated = 0;
     EstimateShownValues(std::span(&estimate, 1), std::span(&estimated, 1), kShownValueMargin);
     EXPECT_TRUE(NearShownBoundary(estimate, estimated, kShownValueMargin));
@@ -98,11 +99,10 @@ TEST(PairValues, ValuesNearABoundaryAreTheDefinitions) {
     ExpectTablesMatchTheDefinition(files, kMaxKeptPairs, kTableChunkRows);
     ExpectTablesMatchTheDefinition(files, 0, 1);
     PairValues values(files);
-    std::vector<std::uint32_t> scratch;
+    RowScratch scratch;
     // Row 1 holds b against the files after it; a is the second of them.
-    std::uint32_t shown = values.IntraRows(1, 2, scratch)[1];
-    if (which == 1) shown = values.InterRows(1, 2, scratch)[1];
-    if (which == 2) shown = values.OverallRows(1, 2, scratch)[1];
+    std::uint32_t shown = values.Rows(Table::kIntra, 1, 2, scratch)[1];
+    if (table != Table::kIntra) shown = values.Rows(table, 1, 2, scratch)[1];
     char text[kShownTextSize + 1];
     WriteShownValues(text, std::span(&shown, 1));
     EXPECT_EQ(std::string(text, kShownTextSize), row.fields[3]);

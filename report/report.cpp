@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "report/pair_values.h"
 #include "report/similarity_table.h"
 
 namespace {
@@ -12,6 +14,13 @@ namespace {
 // Fewer pairs than this are not worth a second thread.
 constexpr std::size_t kMinThreadedPairs = 4096;
 constexpr unsigned kMaxThreads = 8;
+
+constexpr struct {
+  Table table;
+  std::string_view title;
+} kTables[] = {{Table::kIntra, "Intra matrix similarities:"},
+               {Table::kInter, "Inter matrix similarities:"},
+               {Table::kOverall, "Overall similarities:"}};
 
 }  // namespace
 
@@ -38,26 +47,16 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
                                ? 1
                                : std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
   OrderedWriter writer(out, threads);
-  WriteSimilarityTable(
-      "Intra matrix similarities:", count,
-      [&](std::size_t begin, std::size_t end, auto& scratch) {
-        return values.IntraRows(begin, end, scratch);
-      },
-      writer, out);
-  WriteLine(out, "");
-  WriteSimilarityTable(
-      "Inter matrix similarities:", count,
-      [&](std::size_t begin, std::size_t end, auto& scratch) {
-        return values.InterRows(begin, end, scratch);
-      },
-      writer, out);
-  WriteLine(out, "");
-  WriteSimilarityTable(
-      "Overall similarities:", count,
-      [&](std::size_t begin, std::size_t end, auto& scratch) {
-        return values.OverallRows(begin, end, scratch);
-      },
-      writer, out);
+  std::vector<RowScratch> scratch(writer.threads());
+  for (const auto& [table, title] : kTables) {
+    if (table != Table::kIntra) WriteLine(out, "");
+    WriteSimilarityTable(
+        title, count,
+        [&, table = table](std::size_t begin, std::size_t end, unsigned worker) {
+          return values.Rows(table, begin, end, scratch[worker]);
+        },
+        writer, out);
+  }
   // The finish line says the report is complete, so the report is passed
   // on first: a failure to write it must show instead of the finish line.
   out.Flush();

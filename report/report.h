@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/file_list.h"
+#include "matrix/file_list.h"
 #include "platform/stream.h"
 #include "report/pair_values.h"
 

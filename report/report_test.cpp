@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/string_output.h"
+
 namespace {
 
 FileList ListOf(std::size_t count) {

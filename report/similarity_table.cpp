@@ -61,12 +61,10 @@ void WriteSimilarityTable(std::string_view title, std::size_t count, const Table
                           OrderedWriter& writer, OutputStream& out) {
   WriteHeading(title, count, out);
   const std::vector<std::size_t> starts = ChunkStarts(count);
-  writer.Write(starts.size() - 1, [&](std::size_t chunk, std::string& text) {
+  writer.Write(starts.size() - 1, [&](std::size_t chunk, unsigned worker, std::string& text) {
     const std::size_t begin = starts[chunk];
     const std::size_t end = starts[chunk + 1];
-    // Each thread keeps its buffer from chunk to chunk: fresh memory costs page faults.
-    thread_local std::vector<std::uint32_t> scratch;
-    const std::span<const std::uint32_t> shown = rows(begin, end, scratch);
+    const std::span<const std::uint32_t> shown = rows(begin, end, worker);
     std::size_t bytes = 0;
     for (std::size_t row = begin; row < end; ++row) bytes += RowBytes(count, row);
     text.reserve(bytes);

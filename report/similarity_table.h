@@ -22,11 +22,11 @@ std::size_t FirstPairOfRow(std::size_t count, std::size_t row);
 // The rows of a chunk of a table start at a multiple of this.
 inline constexpr std::size_t kTableChunkRows = 8;
 
-// The shown values (see shown_value.h) of the pairs of rows [begin, end), in table order: values
-// kept elsewhere, or ones it puts into `scratch`. Called from several threads at once, for
-// different rows.
-using TableRows = std::function<std::span<const std::uint32_t>(
-    std::size_t begin, std::size_t end, std::vector<std::uint32_t>& scratch)>;
+// The shown values (see shown_value.h) of the pairs of rows [begin, end), in table order, made on
+// the writer's thread `worker` (see ChunkProducer). Called from several threads at once, for
+// different rows; what it returns stays valid until the same worker calls it again.
+using TableRows = std::function<std::span<const std::uint32_t>(std::size_t begin, std::size_t end,
+                                                               unsigned worker)>;
 
 // Writes the table `title` for `count` files to `out`: the title line, a heading line of
 // column tags, then row r holding the tag of file r + 1, r + 1 TABs and the values of its

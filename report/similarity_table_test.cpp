@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "report/shown_value.h"
+#include "testing/string_output.h"
 
 namespace {
 
@@ -16,19 +19,20 @@ std::uint32_t PairCode(std::size_t column, std::size_t row) {
   return static_cast<std::uint32_t>((column * 100 + row) % (kShownOne + 1));
 }
 
-// The PairCode of every pair.
+// The PairCode of every pair, made in memory of each worker's own (for up to 16 workers).
 TableRows PairCodes(std::size_t count, std::atomic<bool>* misaligned = nullptr) {
-  return
-      [count, misaligned](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& scratch) {
-        if (misaligned != nullptr && begin % kTableChunkRows != 0) *misaligned = true;
-        scratch.clear();
-        for (std::size_t row = begin; row < end; ++row) {
-          for (std::size_t column = row + 1; column < count; ++column) {
-            scratch.push_back(PairCode(column, row));
-          }
-        }
-        return std::span<const std::uint32_t>(scratch);
-      };
+  auto scratch = std::make_shared<std::vector<std::vector<std::uint32_t>>>(16);
+  return [count, misaligned, scratch](std::size_t begin, std::size_t end, unsigned worker) {
+    if (misaligned != nullptr && begin % kTableChunkRows != 0) *misaligned = true;
+    std::vector<std::uint32_t>& shown = scratch->at(worker);
+    shown.clear();
+    for (std::size_t row = begin; row < end; ++row) {
+      for (std::size_t column = row + 1; column < count; ++column) {
+        shown.push_back(PairCode(column, row));
+      }
+    }
+    return std::span<const std::uint32_t>(shown);
+  };
 }
 
 // The table as its definition reads, one value at a time.

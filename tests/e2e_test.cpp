@@ -9,26 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/end_to_end.h"
 #include "testing/test_data.h"
-#include "tests/run_tool.h"
-#include "tests/temp_dir.h"
+
+const ToolUnderTest& TheToolUnderTest() {
+  static const ToolUnderTest tool = [] {
+    ToolUnderTest under_test{PELLANDO_BINARY, {}};
+    // The wrapper comes as one string, its words separated by '|'.
+    const std::string_view list = PELLANDO_WRAPPER;
+    for (std::size_t start = 0; start < list.size();) {
+      const std::size_t end = std::min(list.find('|', start), list.size());
+      under_test.wrapper.emplace_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    return under_test;
+  }();
+  return tool;
+}
 
 namespace {
-
-constexpr char kSyntax[] = "Syntax: Pellando <filemask> [...]\r\n";
-constexpr char kFinish[] = "\rCross compare finished.\r\n";
-
-// The command the tool under test runs under (wine, qemu), or none.
-std::vector<std::string> ToolWrapper() {
-  std::vector<std::string> words;
-  const std::string_view list = PELLANDO_WRAPPER;
-  for (std::size_t start = 0; start < list.size();) {
-    const std::size_t end = std::min(list.find('|', start), list.size());
-    words.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
-}
 
 // The module name in the top-level report: the binary's file name.
 const std::string kModule = std::filesystem::path(PELLANDO_BINARY).filename().string();
@@ -45,73 +44,21 @@ std::string MatrixWithIntraCell(std::size_t cell, char value) {
   return bytes;
 }
 
-std::string CountLine(std::size_t files) {
-  return std::to_string(files) + " files to cross-compare:\r\n";
-}
-
-// The three tables of a report without files or with one file.
-constexpr char kEmptyTables[] =
-    "Intra matrix similarities:\r\n\t\r\n\r\n"
-    "Inter matrix similarities:\r\n\t\r\n\r\n"
-    "Overall similarities:\r\n\t\r\n";
-
-// The top-level report with its code address replaced by XXXXXXXX, or the
-// text unchanged when the address is not 8 hexadecimal digits.
-std::string MaskAddress(const std::string& text) {
-  return std::regex_replace(text, std::regex(" bei [0-9A-F]{8}\\."), " bei XXXXXXXX.");
-}
-
-class EndToEnd : public testing::Test {
- protected:
-  RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
-    if (options.cwd.empty()) options.cwd = dir.path();
-    for (const std::string& word : ToolWrapper()) options.wrapper.push_back(word);
-    RunResult result = RunTool(PELLANDO_BINARY, args, options);
-    EXPECT_FALSE(result.timed_out) << "the run hung";
-    EXPECT_EQ(result.signal, 0) << "the run crashed";
-    return result;
-  }
-
-  // Runs a copy of the binary as the unprivileged user 65534, so that file
-  // permissions hold even when the tests run as root. The copy sits in the
-  // temporary directory, which that user can reach.
-  RunResult RunAsNobody(const std::vector<std::string>& args) {
-    const std::string copy = CopyForEveryUser(PELLANDO_BINARY, dir.path());
-    RunOptions options;
-    options.cwd = dir.path();
-    options.wrapper = AsUnprivilegedUser();
-    for (const std::string& word : ToolWrapper()) options.wrapper.push_back(word);
-    RunResult result = RunTool(copy, args, options);
-    EXPECT_FALSE(result.timed_out);
-    return result;
-  }
-
-  void ExpectRun(const std::vector<std::string>& args, int status, const std::string& out,
-                 const std::string& err, RunOptions options = {}) {
-    const RunResult result = Run(args, options);
-    EXPECT_EQ(result.status, status);
-    EXPECT_EQ(result.out, out);
-    EXPECT_EQ(result.err, err);
-  }
-
-  TempDir dir;
-};
-
 // Cases that only a POSIX host has: FIFOs, symbolic links, permission bits,
 // the locale from LC_ALL, a terminal.
 class EndToEndPosix : public EndToEnd {};
 
-TEST_F(EndToEnd, NoArgumentsShowsTheSyntaxLine) { ExpectRun({}, 1, "", kSyntax); }
+TEST_F(EndToEnd, NoArgumentsShowsTheSyntaxLine) { ExpectRun({}, 1, "", kSyntaxLine); }
 
 TEST_F(EndToEnd, MaskThatMatchesNothingGivesTheEmptyReport) {
   ExpectRun({"*.bin", "missing-dir/*"}, 0, std::string("\r\n") + kEmptyTables,
-            CountLine(0) + kFinish);
+            CountLine(0) + kFinishLine);
 }
 
 TEST_F(EndToEnd, OneFileGivesTablesWithoutRows) {
   dir.Write("m.bin", Matrix());
   ExpectRun({"m.bin"}, 0, std::string("[  1]\tm.bin\r\n\r\n") + kEmptyTables,
-            CountLine(1) + kFinish);
+            CountLine(1) + kFinishLine);
 }
 
 TEST_F(EndToEnd, ThreeFileReport) {
@@ -137,7 +84,7 @@ TEST_F(EndToEnd, ThreeFileReport) {
             "\t[  2]\t[  3]\t\r\n"
             "[  1]\t0.99999\t0.08830\t\r\n"
             "[  2]\t\t0.12476\t\r\n",
-            CountLine(3) + kFinish);
+            CountLine(3) + kFinishLine);
 }
 
 TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {
@@ -147,7 +94,7 @@ TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {
   ExpectRun({"*"}, 0,
             "[  1]\tx.bin\r\n[  2]\ty.bin\r\n\r\nIntra matrix similarities" + table +
                 "\r\nInter matrix similarities" + table + "\r\nOverall similarities" + table,
-            CountLine(2) + kFinish);
+            CountLine(2) + kFinishLine);
 }
 
 // Pairs whose value lies so near a boundary between two texts that the exact arithmetic
@@ -188,7 +135,7 @@ TEST_F(EndToEnd, FirstCollectedOfEqualNamesIsKeptWithItsContents) {
         << result.out;
     EXPECT_NE(result.out.find(std::string("[  1]\t") + c.value + "\t\r\n"), std::string::npos)
         << result.out;
-    EXPECT_EQ(result.err, CountLine(2) + kFinish);
+    EXPECT_EQ(result.err, CountLine(2) + kFinishLine);
   }
 }
 
@@ -274,14 +221,14 @@ TEST_F(EndToEndPosix, NamedFilesAreFoundInADirectoryThatCannotBeListed) {
       {{"locked/a.bin"},
        0,
        "[  1]\ta.bin\r\n\r\n" + std::string(kEmptyTables),
-       CountLine(1) + kFinish},
+       CountLine(1) + kFinishLine},
       // Wildcards need a listing; a directory, a name that is not there or no
       // name at all match nothing.
       {{"locked/*.bin", "locked/?.bin", "locked/*", "locked/sub.bin", "locked/missing.bin",
         "locked/A.BIN", "locked/"},
        0,
        empty,
-       CountLine(0) + kFinish},
+       CountLine(0) + kFinishLine},
       {{"locked/short.bin"},
        3,
        "",
@@ -351,7 +298,7 @@ TEST_F(EndToEnd, ThreeHundredArgumentsAndFiles) {
   }
   const RunResult result = Run(masks);
   ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, CountLine(300) + kFinish);
+  EXPECT_EQ(result.err, CountLine(300) + kFinishLine);
   EXPECT_NE(result.out.find("\r\n[ 42]\tf042.bin\r\n"), std::string::npos);
   EXPECT_NE(result.out.find("\r\n[300]\tf300.bin\r\n\r\n"), std::string::npos);
   // The last row of the first table: file 299's tag, 299 TABs and one value.
@@ -407,13 +354,13 @@ TEST_F(EndToEndWindows, DirectoryPartEndsInABackslashOrADriveColon) {
   dir.Write("sub/short.bin", "x");
   ExpectRun({"sub\\sh*"}, 3, "",
             "ERROR: File \"sub\\short.bin\" is not a matrix file (must be 128 bytes=!\r\n");
-  ExpectRun({"Z:nothing*"}, 0, std::string("\r\n") + kEmptyTables, CountLine(0) + kFinish);
+  ExpectRun({"Z:nothing*"}, 0, std::string("\r\n") + kEmptyTables, CountLine(0) + kFinishLine);
 }
 
 TEST_F(EndToEndWindows, FileHeldOpenWithoutSharingIsError32) {
   dir.Write("a.bin", Matrix());
   const std::string held = dir.Write("b.bin", Matrix());
-  std::vector<std::string> command = ToolWrapper();
+  std::vector<std::string> command = TheToolUnderTest().wrapper;
   command.push_back(PELLANDO_HOLDER);
   command.push_back(held);
   BackgroundRun holder(command);
@@ -451,7 +398,7 @@ TEST_F(EndToEndPosix, OnATerminalTheCountLineComesBeforeTheFirstTable) {
   dir.Write("a.bin", Matrix());
   RunOptions terminal;
   terminal.terminal = true;
-  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + CountLine(1) + kEmptyTables + kFinish, "",
+  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + CountLine(1) + kEmptyTables + kFinishLine, "",
             terminal);
 }
 

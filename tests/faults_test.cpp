@@ -12,32 +12,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "tests/run_tool.h"
-#include "tests/temp_dir.h"
+#include "testing/end_to_end.h"
+
+const ToolUnderTest& TheToolUnderTest() {
+  static const ToolUnderTest tool{PELLANDO_BINARY, {}};
+  return tool;
+}
 
 namespace {
 
-constexpr char kFinish[] = "\rCross compare finished.\r\n";
-constexpr char kEmptyReport[] =
-    "\r\n"
-    "Intra matrix similarities:\r\n\t\r\n\r\n"
-    "Inter matrix similarities:\r\n\t\r\n\r\n"
-    "Overall similarities:\r\n\t\r\n";
+const std::string kEmptyReport = std::string("\r\n") + kEmptyTables;
 constexpr char kTopLevel[] = "Exception EInOutError in Modul pellando bei XXXXXXXX.\r\n";
-
-std::string CountLine(std::size_t files) {
-  return std::to_string(files) + " files to cross-compare:\r\n";
-}
-
-// The top-level report with its code address replaced by XXXXXXXX.
-std::string MaskAddress(const std::string& text) {
-  return std::regex_replace(text, std::regex(" bei [0-9A-F]{8}\\."), " bei XXXXXXXX.");
-}
 
 // Matrix files of two kinds: kind 0 is all zero, kind 1 has 255 in its first
 // intra cell. Files of one kind are 1.00000 apart in every table; files of
@@ -50,11 +39,6 @@ std::string KindMatrix(int kind) {
 constexpr const char* kTitles[] = {
     "Intra matrix similarities:", "Inter matrix similarities:", "Overall similarities:"};
 constexpr const char* kDifferentKinds[] = {"0.00780", "1.00000", "0.08830"};
-
-std::string Tag(std::size_t number) {
-  std::string digits = std::to_string(number);
-  return "[" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits + "]";
-}
 
 // The standard output of a successful run over files of the two kinds, given
 // in sorted order, made piece by piece so that huge reports need not be kept.
@@ -145,17 +129,8 @@ class StreamCheck {
   std::size_t checked_ = 0;
 };
 
-class Faults : public testing::Test {
+class Faults : public EndToEnd {
  protected:
-  RunResult Run(const std::vector<std::string>& args, RunOptions options = {},
-                const std::string& program = PELLANDO_BINARY) {
-    if (options.cwd.empty()) options.cwd = dir.path();
-    RunResult result = RunTool(program, args, options);
-    EXPECT_FALSE(result.timed_out) << "the run hung";
-    EXPECT_EQ(result.signal, 0) << "the run crashed";
-    return result;
-  }
-
   // Writes files "<prefix><number>.bin" for 1..count, of kind 1 when the
   // number is a multiple of 3; returns their names and kinds in sorted order.
   std::pair<std::vector<std::string>, std::vector<int>> WriteNumberedFiles(std::size_t count,
@@ -172,8 +147,6 @@ class Faults : public testing::Test {
     }
     return {names, kinds};
   }
-
-  TempDir dir;
 };
 
 // Beyond the full disk, closed output and broken pipe of e2e_test.cpp: a
@@ -238,7 +211,7 @@ TEST_F(Faults, FileCutShortBeforeTheReadIsAReadBeyondTheEnd) {
   const RunResult plain = Run({"*.bin"}, {}, SHRINKING_BINARY);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, ExpectedReport({"a.bin"}, {0}).All());
-  EXPECT_EQ(plain.err, CountLine(1) + kFinish);
+  EXPECT_EQ(plain.err, CountLine(1) + kFinishLine);
 }
 
 TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
@@ -250,7 +223,7 @@ TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
   const RunResult result = Run({"f*.bin", "f0?.bin"}, limited);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, ExpectedReport(names, kinds).All());
-  EXPECT_EQ(result.err, CountLine(40) + kFinish);
+  EXPECT_EQ(result.err, CountLine(40) + kFinishLine);
 }
 
 // Threads that cannot be started: the run goes on with those that did, the
@@ -262,10 +235,10 @@ class ThreadFaults : public Faults {
   void ExpectTheSameReportUnder(RunOptions options) {
     auto [names, kinds] = WriteNumberedFiles(100, "f%03zu.bin");
     const RunResult result =
-        Run({"f*.bin"}, options, CopyForEveryUser(PELLANDO_BINARY, dir.path()));
+        Run({"f*.bin"}, options, CopyForEveryUser(TheToolUnderTest().binary, dir.path()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out == ExpectedReport(names, kinds).All()) << "the report differs";
-    EXPECT_EQ(result.err, CountLine(100) + kFinish);
+    EXPECT_EQ(result.err, CountLine(100) + kFinishLine);
   }
 };
 
@@ -311,7 +284,7 @@ TEST_F(Faults, NonBlockingOutputWaitsForASlowReader) {
   const RunResult result = Run({"*.bin"}, slow);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(out == ExpectedReport(names, kinds).All()) << "the report differs";
-  EXPECT_EQ(result.err, CountLine(100) + kFinish);
+  EXPECT_EQ(result.err, CountLine(100) + kFinishLine);
   EXPECT_GT(reads, 20u) << "the pipe was never full";
 }
 
@@ -392,7 +365,7 @@ TEST_F(Faults, PathsTooLongForTheSystem) {
     const RunResult result = Run({mask, "a.bin"});
     EXPECT_EQ(result.status, 0) << mask.size();
     EXPECT_EQ(result.out, ExpectedReport({"a.bin"}, {0}).All());
-    EXPECT_EQ(result.err, CountLine(1) + kFinish);
+    EXPECT_EQ(result.err, CountLine(1) + kFinishLine);
   }
 }
 
@@ -405,14 +378,14 @@ TEST_F(Faults, MasksThatNameNoFileMatchNothingWithoutAMessage) {
     const RunResult result = Run({mask});
     EXPECT_EQ(result.status, 0) << '"' << mask << '"';
     EXPECT_EQ(result.out, kEmptyReport) << '"' << mask << '"';
-    EXPECT_EQ(result.err, CountLine(0) + kFinish) << '"' << mask << '"';
+    EXPECT_EQ(result.err, CountLine(0) + kFinishLine) << '"' << mask << '"';
   }
   // Among other masks they change nothing; ".*" finds the hidden file but
   // neither "." nor "..".
   const RunResult mixed = Run({"", "missing/*", ".", "a.bin", "..", ".*", "sub/"});
   EXPECT_EQ(mixed.status, 0);
   EXPECT_EQ(mixed.out, ExpectedReport({".h.bin", "a.bin"}, {1, 0}).All());
-  EXPECT_EQ(mixed.err, CountLine(2) + kFinish);
+  EXPECT_EQ(mixed.err, CountLine(2) + kFinishLine);
 }
 
 TEST_F(Faults, UnusualNamesAreWrittenByteForByte) {
@@ -427,7 +400,7 @@ TEST_F(Faults, UnusualNamesAreWrittenByteForByte) {
     const RunResult result = Run({"d/*.bin"}, options);
     EXPECT_EQ(result.status, 0) << locale;
     EXPECT_EQ(result.out, ExpectedReport(names, kinds).All()) << locale;
-    EXPECT_EQ(result.err, CountLine(5) + kFinish) << locale;
+    EXPECT_EQ(result.err, CountLine(5) + kFinishLine) << locale;
   }
   dir.Write("e/x\t\xff\r\n.bin", "short");
   const RunResult bad = Run({"e/*"});
@@ -447,7 +420,7 @@ TEST_F(Faults, AThousandArguments) {
   EXPECT_TRUE(result.out == expected) << "the report differs from the expected one";
   EXPECT_NE(result.out.find("\r\n[999]\tf0999.bin\r\n[1000]\tf1000.bin\r\n\r\n"),
             std::string::npos);
-  EXPECT_EQ(result.err, CountLine(1000) + kFinish);
+  EXPECT_EQ(result.err, CountLine(1000) + kFinishLine);
 }
 
 TEST_F(Faults, TenThousandFilesInOneFolder) {
@@ -462,7 +435,7 @@ TEST_F(Faults, TenThousandFilesInOneFolder) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(check.Outcome(), "");
   EXPECT_EQ(check.checked(), 1350498063u);
-  EXPECT_EQ(result.err, CountLine(10000) + kFinish);
+  EXPECT_EQ(result.err, CountLine(10000) + kFinishLine);
 }
 
 }  // namespace

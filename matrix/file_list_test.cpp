@@ -1,4 +1,4 @@
-#include "app/file_list.h"
+#include "matrix/file_list.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "tests/run_tool.h"
+#include "testing/run_tool.h"
 
 #include <fcntl.h>
 #include <poll.h>
