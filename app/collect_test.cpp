@@ -10,7 +10,7 @@ namespace {
 
 std::string MatrixBytes(char fill) { return std::string(128, fill); }
 
-class CollectFilesTest : public testing::Test {
+class CollectFilesFromFakeDisk : public testing::Test {
  protected:
   void SetUp() override { std::setlocale(LC_ALL, "C"); }
 
@@ -27,7 +27,7 @@ class CollectFilesTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(CollectFilesTest, ListsBareNamesInSortedOrderWhateverTheArgumentOrder) {
+TEST_F(CollectFilesFromFakeDisk, ListsBareNamesInSortedOrderWhateverTheArgumentOrder) {
   fs.Add("x/B.bin", MatrixBytes(1));
   fs.Add("y/a.bin", MatrixBytes(2));
   const FileList list = Collect({"x/*.bin", "y/*.bin"});
@@ -36,7 +36,7 @@ TEST_F(CollectFilesTest, ListsBareNamesInSortedOrderWhateverTheArgumentOrder) {
   EXPECT_EQ(fs.opened, (std::vector<std::string>{"x/B.bin", "x/B.bin", "y/a.bin", "y/a.bin"}));
 }
 
-TEST_F(CollectFilesTest, FirstCollectedOfEqualNamesWins) {
+TEST_F(CollectFilesFromFakeDisk, FirstCollectedOfEqualNamesWins) {
   fs.Add("one/a.bin", MatrixBytes(1));
   fs.Add("two/A.BIN", MatrixBytes(2));
   fs.Add("two/c.bin", MatrixBytes(3));
@@ -49,21 +49,21 @@ TEST_F(CollectFilesTest, FirstCollectedOfEqualNamesWins) {
   }
 }
 
-TEST_F(CollectFilesTest, OneFileThroughTwoMasksIsLoadedTwiceAndListedOnce) {
+TEST_F(CollectFilesFromFakeDisk, OneFileThroughTwoMasksIsLoadedTwiceAndListedOnce) {
   fs.Add("m.bin", MatrixBytes(1));
   const FileList list = Collect({"*.bin", "m.bin"});
   EXPECT_EQ(Names(list), std::vector<std::string>{"m.bin"});
   EXPECT_EQ(fs.opened.size(), 4u);
 }
 
-TEST_F(CollectFilesTest, MasksThatMatchNothingAndDirectoriesAreSkipped) {
+TEST_F(CollectFilesFromFakeDisk, MasksThatMatchNothingAndDirectoriesAreSkipped) {
   fs.Add("d/a.bin", MatrixBytes(1));
   fs.AddDirectory("d/sub.bin");
   fs.Add("d/sub.bin/inner.bin", MatrixBytes(2));
   EXPECT_EQ(Names(Collect({"d/*.bin", "nothing*", "d/", ""})), std::vector<std::string>{"a.bin"});
 }
 
-TEST_F(CollectFilesTest, FirstBadFileInCollectionOrderEndsTheRun) {
+TEST_F(CollectFilesFromFakeDisk, FirstBadFileInCollectionOrderEndsTheRun) {
   fs.Add("a/1.bin", MatrixBytes(1));
   fs.Add("a/2.bin", std::string(5, 'x'));
   fs.Add("b/0.bin", std::string(7, 'x'));
@@ -76,13 +76,13 @@ TEST_F(CollectFilesTest, FirstBadFileInCollectionOrderEndsTheRun) {
   }
 }
 
-TEST_F(CollectFilesTest, DuplicateNameIsStillValidated) {
+TEST_F(CollectFilesFromFakeDisk, DuplicateNameIsStillValidated) {
   fs.Add("a/m.bin", MatrixBytes(1));
   fs.Add("b/M.BIN", std::string(3, 'x'));
   EXPECT_THROW(Collect({"a/*", "b/*"}), EMatrixFileError);
 }
 
-TEST_F(CollectFilesTest, ThreeHundredMasksAndFilesAreAllKept) {
+TEST_F(CollectFilesFromFakeDisk, ThreeHundredMasksAndFilesAreAllKept) {
   std::vector<std::string> masks;
   for (int i = 0; i < 300; ++i) {
     const std::string name = "f" + std::to_string(1000 + i) + ".bin";

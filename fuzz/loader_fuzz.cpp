@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const TCustomMatrix matrix = LoadMatrix(fs, name);
     Check(status == 0, "loaded a file that must fail");
-    for (std::size_t k = 0; k < MatrixCells; ++k) {
+    for (std::size_t k = 0; k < kMatrixCells; ++k) {
       Check(matrix.IntraMatrix[k] == static_cast<std::uint8_t>(reopened[k]), "intra cell");
       Check(matrix.InterMatrix[k] == static_cast<std::uint8_t>(reopened[64 + k]), "inter cell");
     }

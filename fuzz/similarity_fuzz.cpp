@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count == 0) return 0;
   std::vector<TCustomMatrix> files(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::memcpy(files[i].IntraMatrix.data(), data + i * MatrixFileSize, MatrixCells);
-    std::memcpy(files[i].InterMatrix.data(), data + i * MatrixFileSize + MatrixCells, MatrixCells);
+    std::memcpy(files[i].IntraMatrix.data(), data + i * MatrixFileSize, kMatrixCells);
+    std::memcpy(files[i].InterMatrix.data(), data + i * MatrixFileSize + kMatrixCells, kMatrixCells);
   }
   const PackedMatrices packed(files);
   const std::size_t width = packed.blocks() * kBlockFiles;

@@ -1,15 +1,13 @@
 #include "matrix/extended.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
-constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
-constexpr int X87Bias = 16383;
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // Working form with an exponent wide enough that no intermediate step overflows it.
 struct Wide {
@@ -20,7 +18,7 @@ struct Wide {
 // Shifts the top set bit of a nonzero significand to bit 63.
 Wide Normalise(Extended x) {
   if (x.significand == 0) return {0, 0};
-  if ((x.significand & TopBit) != 0) return {x.significand, x.exponent};
+  if ((x.significand & kTopBit) != 0) return {x.significand, x.exponent};
   const int shift = std::countl_zero(x.significand);
   return {x.significand << shift, std::int64_t{x.exponent} - shift};
 }
@@ -48,7 +46,7 @@ T ShiftRightRounded(T value, int drop) {
 
 Extended ToExtended(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (bits == TopBit) return {};                     // -0.0
+  if (bits == kTopBit) return {};                    // -0.0
   const auto biased = static_cast<int>(bits >> 52);  // includes the sign bit
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased >= 0x7ff) throw std::out_of_range("not a finite non-negative double");
@@ -88,9 +86,9 @@ Extended Multiply(Extended a, Extended b) {
   high = high << shift | ((low >> 63) & shift);
   low <<= shift;
   exponent -= shift;
-  high += (std::uint64_t{low > TopBit} | (std::uint64_t{low == TopBit} & high)) & 1;
+  high += (std::uint64_t{low > kTopBit} | (std::uint64_t{low == kTopBit} & high)) & 1;
   if (high == 0) {  // rounding carried up to 2^64
-    high = TopBit;
+    high = kTopBit;
     ++exponent;
   }
   return Narrow({high, exponent});
@@ -133,38 +131,4 @@ UInt128 RoundToInteger(Extended value) {
   }
   if (x.exponent < -64) return 0;  // below one half
   return ShiftRightRounded(UInt128{x.significand}, static_cast<int>(-x.exponent));
-}
-
-Extended ParseX87Hex(std::string_view text) {
-  std::uint16_t sign_exponent = 0;
-  std::uint64_t significand = 0;
-  const auto read = [&](std::string_view digits, auto& out) {
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), out, 16);
-    return error == std::errc{} && end == digits.data() + digits.size();
-  };
-  // from_chars would accept a leading '-', so only hex digits are let through.
-  const bool hex_only = text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
-  if (text.size() != 20 || !hex_only || !read(text.substr(0, 4), sign_exponent) ||
-      !read(text.substr(4), significand)) {
-    throw std::invalid_argument("expected 20 hex digits of an x87 value");
-  }
-  if (sign_exponent == 0) return Narrow(Normalise({significand, 1 - X87Bias - 63}));  // or zero
-  if (sign_exponent >= 0x7fff || (significand & TopBit) == 0) {
-    throw std::invalid_argument("negative, infinite, NaN or unnormal x87 value");
-  }
-  return {significand, sign_exponent - X87Bias - 63};
-}
-
-std::string ToX87Hex(Extended value) {
-  const Wide x = Normalise(value);
-  const std::int64_t biased = x.significand == 0 ? 0 : x.exponent + X87Bias + 63;
-  if (x.significand != 0 && (biased < 1 || biased >= 0x7fff)) {
-    throw std::out_of_range("value outside the x87 normal range");
-  }
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string text(20, '0');
-  for (int i = 0; i < 4; ++i) text[3 - i] = Digits[(biased >> (4 * i)) & 0xf];
-  for (int i = 0; i < 16; ++i) text[19 - i] = Digits[(x.significand >> (4 * i)) & 0xf];
-  return text;
 }

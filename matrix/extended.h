@@ -3,8 +3,6 @@
 // the x87 extended type computes. Done in integers so that every host gives the same bits.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 __extension__ typedef unsigned __int128 UInt128;
 
@@ -33,12 +31,3 @@ Extended SquareRoot(Extended value);
 
 // The nearest integer, ties to even. Throws std::out_of_range for values that reach 2^128.
 UInt128 RoundToInteger(Extended value);
-
-// Reads the x87 80-bit encoding as 20 hex digits: 4 for sign and biased exponent (bias 16383),
-// 16 for the significand with its explicit leading bit. Throws std::invalid_argument for other
-// text and for negative, infinite, NaN and unnormal encodings.
-Extended ParseX87Hex(std::string_view text);
-
-// The same 20-hex-digit encoding, lower case. Throws std::out_of_range for values outside the
-// x87 normal range (zero excepted).
-std::string ToX87Hex(Extended value);

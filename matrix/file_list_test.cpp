@@ -32,14 +32,14 @@ double SecondsToCollect(const std::vector<std::string>& names) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class FileListTest : public testing::Test {
+class FileListInCLocale : public testing::Test {
  protected:
   void SetUp() override { std::setlocale(LC_ALL, "C"); }
 };
 
 }  // namespace
 
-TEST_F(FileListTest, KeepsNamesSortedIgnoringCase) {
+TEST_F(FileListInCLocale, KeepsNamesSortedIgnoringCase) {
   FileList list;
   for (const char* name : {"b.bin", "C.bin", "a_b.bin", "A.bin", "ab.bin", "10.bin", "9.bin"})
     EXPECT_TRUE(list.Add(name, TCustomMatrix{}));
@@ -47,7 +47,7 @@ TEST_F(FileListTest, KeepsNamesSortedIgnoringCase) {
                                                    "b.bin", "C.bin"}));
 }
 
-TEST_F(FileListTest, FirstOfEqualNamesIsKeptWithItsContents) {
+TEST_F(FileListInCLocale, FirstOfEqualNamesIsKeptWithItsContents) {
   FileList list;
   EXPECT_TRUE(list.Add("a.bin", Marked(1)));
   EXPECT_TRUE(list.Add("b.bin", Marked(2)));
@@ -58,7 +58,7 @@ TEST_F(FileListTest, FirstOfEqualNamesIsKeptWithItsContents) {
   EXPECT_EQ(list[1].matrix.IntraMatrix[0], 2);
 }
 
-TEST_F(FileListTest, HoldsAnyNumberOfFiles) {
+TEST_F(FileListInCLocale, HoldsAnyNumberOfFiles) {
   FileList list;
   for (int i = 999; i >= 0; --i) list.Add("f" + std::to_string(1000 + i), Marked(0));
   ASSERT_EQ(list.Count(), 1000u);
@@ -66,7 +66,7 @@ TEST_F(FileListTest, HoldsAnyNumberOfFiles) {
   EXPECT_EQ(list[999].name, "f1999");
 }
 
-TEST_F(FileListTest, ReadsBetweenAddsSeeEveryFileInOrder) {
+TEST_F(FileListInCLocale, ReadsBetweenAddsSeeEveryFileInOrder) {
   FileList list;
   EXPECT_TRUE(list.Add("m.bin", Marked(1)));
   EXPECT_EQ(Names(list), (std::vector<std::string>{"m.bin"}));
@@ -79,7 +79,7 @@ TEST_F(FileListTest, ReadsBetweenAddsSeeEveryFileInOrder) {
   EXPECT_EQ(Names(list), (std::vector<std::string>{"a.bin", "b.bin", "m.bin", "z.bin"}));
 }
 
-TEST_F(FileListTest, AnyOrderOfNamesIsCollectedInNearLinearTime) {
+TEST_F(FileListInCLocale, AnyOrderOfNamesIsCollectedInNearLinearTime) {
   // Names whose byte order (the order a directory search gives) is the reverse of their folded
   // order: the bits of a number, 0 as 'a' and 1 as 'B'. Each comes before every name so far, the
   // worst case for inserting into a sorted array: that took 3 s here, against 0.08 s for the

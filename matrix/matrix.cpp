@@ -33,8 +33,8 @@ TCustomMatrix LoadMatrix(FileSystem& file_system, const std::string& name) {
     std::array<std::uint8_t, MatrixFileSize> bytes;
     file->Read(bytes);
     file->Close();
-    std::copy_n(bytes.begin(), MatrixCells, matrix.IntraMatrix.begin());
-    std::copy_n(bytes.begin() + MatrixCells, MatrixCells, matrix.InterMatrix.begin());
+    std::copy_n(bytes.begin(), kMatrixCells, matrix.IntraMatrix.begin());
+    std::copy_n(bytes.begin() + kMatrixCells, kMatrixCells, matrix.InterMatrix.begin());
   } catch (const EInOutError& error) {
     ThrowUnreadable(name, error);
   }

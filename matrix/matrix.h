@@ -14,10 +14,10 @@
 inline constexpr std::size_t MatrixFileSize = 128;
 
 // Cells in one 8x8 matrix; cell k is at place k % 8 of group k / 8.
-inline constexpr std::size_t MatrixCells = 64;
+inline constexpr std::size_t kMatrixCells = 64;
 
 // One 8x8 matrix of byte cells, in file order.
-using Matrix = std::array<std::uint8_t, MatrixCells>;
+using Matrix = std::array<std::uint8_t, kMatrixCells>;
 
 // One loaded matrix file: bytes 0..63 and 64..127, unchanged.
 struct TCustomMatrix {

@@ -7,7 +7,7 @@ PackedMatrices::PackedMatrices(std::span<const TCustomMatrix> files)
       blocks_((files.size() + kBlockFiles - 1) / kBlockFiles),
       cells_(blocks_ * kBlockStride) {
   for (std::size_t file = 0; file < files_; ++file) {
-    for (std::size_t step = 0; step < MatrixCells; ++step) {
+    for (std::size_t step = 0; step < kMatrixCells; ++step) {
       const std::size_t k = kStepOrder[step];
       const std::size_t block = file / kBlockFiles;
       const std::size_t lane = file % kBlockFiles;

@@ -15,7 +15,7 @@ enum class MatrixPart { kIntra = 0, kInter = 1 };
 // Doubles between one step's cells and the next one's, between a block's intra cells and its
 // inter cells, and between one block and the next.
 inline constexpr std::size_t kStepStride = kBlockFiles;
-inline constexpr std::size_t kPartStride = MatrixCells * kStepStride;
+inline constexpr std::size_t kPartStride = kMatrixCells * kStepStride;
 inline constexpr std::size_t kBlockStride = 2 * kPartStride;
 
 // The cells of many files as doubles, each cell / 256 (exact), in the order MatrixSimilarity

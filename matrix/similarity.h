@@ -10,9 +10,9 @@
 
 // The cell offset that each step of MatrixSimilarity takes: place by place, and within a place
 // group by group (0, 8, ..., 56, 1, 9, ...).
-inline constexpr std::array<std::uint8_t, MatrixCells> kStepOrder = [] {
-  std::array<std::uint8_t, MatrixCells> order{};
-  for (std::size_t step = 0; step < MatrixCells; ++step) {
+inline constexpr std::array<std::uint8_t, kMatrixCells> kStepOrder = [] {
+  std::array<std::uint8_t, kMatrixCells> order{};
+  for (std::size_t step = 0; step < kMatrixCells; ++step) {
     order[step] = static_cast<std::uint8_t>(step % 8 * 8 + step / 8);
   }
   return order;

@@ -94,7 +94,7 @@ TCustomMatrix FarEstimate(int direction, int first_difference) {
   TCustomMatrix file;
   double exact = 1.0;
   double estimate = 1.0;
-  for (std::size_t step = 0; step < MatrixCells; ++step) {
+  for (std::size_t step = 0; step < kMatrixCells; ++step) {
     int best = 0;
     double best_exact = exact;
     double best_estimate = estimate;

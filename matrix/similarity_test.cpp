@@ -26,7 +26,7 @@ std::string Hex64(std::uint64_t value) {
 
 std::string DoubleBits(double value) { return Hex64(std::bit_cast<std::uint64_t>(value)); }
 
-TEST(SimilarityTest, EveryVectorRowInBothArgumentOrders) {
+TEST(SimilarityVectors, EveryVectorRowInBothArgumentOrders) {
   for (const TsvRow& row : ReadTsv("matrix/testdata/similarity.tsv")) {
     ASSERT_EQ(row.fields.size(), 9U) << "line " << row.line;
     const auto& f = row.fields;
@@ -61,7 +61,7 @@ std::pair<Matrix, Matrix> MatricesDifferingIn(const std::vector<CellDifference>&
 }
 
 // Up to three factors of at most 17 bits multiply exactly in a double, so no rounding enters.
-TEST(MatrixSimilarityTest, FewDifferingCellsGiveExactProducts) {
+TEST(MatrixSimilarity, FewDifferingCellsGiveExactProducts) {
   const struct {
     std::vector<CellDifference> cells;
     double expected;
@@ -83,14 +83,14 @@ TEST(MatrixSimilarityTest, FewDifferingCellsGiveExactProducts) {
 // With five differing cells only the last product rounds, so the value shows which cell comes
 // last. Taken place by place, offsets 0, 8, 2, 3, 4 come in that order; in storage order offset 8
 // would come last, which is what swapping the cells at 4 and 8 reproduces: one ulp apart.
-TEST(MatrixSimilarityTest, VisitsCellsPlaceByPlace) {
+TEST(MatrixSimilarity, VisitsCellsPlaceByPlace) {
   const auto [a, b] = MatricesDifferingIn({{0, 83}, {2, 243}, {3, 39}, {4, 102}, {8, 167}});
   EXPECT_EQ(DoubleBits(MatrixSimilarity(a, b)), "3fa56871fc22d952");
   const auto [c, d] = MatricesDifferingIn({{0, 83}, {2, 243}, {3, 39}, {4, 167}, {8, 102}});
   EXPECT_EQ(DoubleBits(MatrixSimilarity(c, d)), "3fa56871fc22d953");
 }
 
-TEST(MatrixSimilarityTest, IntraAndInterCompareTheirOwnMatrices) {
+TEST(MatrixSimilarity, IntraAndInterCompareTheirOwnMatrices) {
   TCustomMatrix a, b;
   a.IntraMatrix[7] = 1;
   b.InterMatrix[7] = 2;
@@ -98,7 +98,7 @@ TEST(MatrixSimilarityTest, IntraAndInterCompareTheirOwnMatrices) {
   EXPECT_EQ(InterSimilarity(a, b), 65532.0 / 65536);
 }
 
-TEST(OverallSimilarityTest, ExactRootsStayExact) {
+TEST(OverallSimilarity, ExactRootsStayExact) {
   EXPECT_EQ(CombineSimilarities(1.0, 1.0), ToExtended(1.0));
   EXPECT_EQ(CombineSimilarities(1.0, 0.25), ToExtended(0.5));
   EXPECT_EQ(CombineSimilarities(21.0 / 64, 21.0 / 64), ToExtended(21.0 / 64));
@@ -153,7 +153,7 @@ double HardwareMatrixSimilarity(const Matrix& a, const Matrix& b) {
   return s;
 }
 
-TEST(SimilarityDifferentialTest, MatchesX87Hardware) {
+TEST(SimilarityAgainstX87, MatchesX87Hardware) {
   std::mt19937_64 random(2024);
   int mismatches = 0;
   for (int i = 0; i < 200000; ++i) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-class CompareNamesTest : public testing::Test {
+class CompareNamesInLocale : public testing::Test {
  protected:
   void TearDown() override { std::setlocale(LC_ALL, "C"); }
   static bool UseLocale(const char* name) { return std::setlocale(LC_ALL, name) != nullptr; }
@@ -20,7 +20,7 @@ class CompareNamesTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(CompareNamesTest, CLocaleFoldsAsciiThenOrdersByByte) {
+TEST_F(CompareNamesInLocale, CLocaleFoldsAsciiThenOrdersByByte) {
   ASSERT_TRUE(UseLocale("C"));
   const struct {
     const char* a;
@@ -42,7 +42,7 @@ TEST_F(CompareNamesTest, CLocaleFoldsAsciiThenOrdersByByte) {
   }
 }
 
-TEST_F(CompareNamesTest, Utf8LocaleFoldsNonAsciiLetters) {
+TEST_F(CompareNamesInLocale, Utf8LocaleFoldsNonAsciiLetters) {
   ASSERT_TRUE(UseLocale("C.UTF-8"));
   EXPECT_EQ(CompareNames("\xc3\xbc.bin", "\xc3\x9c.BIN"), 0);            // ü, Ü
   EXPECT_EQ(CompareNames("\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"), 0);  // Été, éTÉ
@@ -52,7 +52,7 @@ TEST_F(CompareNamesTest, Utf8LocaleFoldsNonAsciiLetters) {
   EXPECT_NE(CompareNames("\xc3", "\xc4"), 0);
 }
 
-TEST_F(CompareNamesTest, IsAStrictWeakOrderingOnArbitraryBytes) {
+TEST_F(CompareNamesInLocale, IsAStrictWeakOrderingOnArbitraryBytes) {
   const std::vector<std::string> names = RandomNames(300, "aAbB_.\xc3\xbc\x9c\xa4\x84\xff\x80\xe2");
   for (const char* locale : {"C", "C.UTF-8"}) {
     ASSERT_TRUE(UseLocale(locale));
@@ -60,7 +60,7 @@ TEST_F(CompareNamesTest, IsAStrictWeakOrderingOnArbitraryBytes) {
   }
 }
 
-TEST_F(CompareNamesTest, SortKeysOrderAsTheNamesCompare) {
+TEST_F(CompareNamesInLocale, SortKeysOrderAsTheNamesCompare) {
   // Characters that fold and ones that do not, of one to four bytes, and bytes that are no
   // character: a lone continuation byte, a lead byte without its sequence, one cut short.
   const std::vector<std::string> pieces = {"a",

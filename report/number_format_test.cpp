@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr std::uint64_t Top = std::uint64_t{1} << 63;
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
-TEST(NumberFormatTest, EveryVectorRow) {
+TEST(FormatSimilarity, EveryVectorRow) {
   for (const TsvRow& row : ReadTsv("report/testdata/format.tsv")) {
     ASSERT_EQ(row.fields.size(), 3U) << "line " << row.line;
     SCOPED_TRACE("line " + std::to_string(row.line) + ": " + row.fields[2]);
@@ -31,7 +31,7 @@ TEST(NumberFormatTest, EveryVectorRow) {
 
 // The texts of the measures' reference values: intra and inter as double bits, overall as an
 // x87 value.
-TEST(NumberFormatTest, EveryMeasureVectorShowsItsText) {
+TEST(FormatSimilarity, EveryMeasureVectorShowsItsText) {
   for (const TsvRow& row : ReadTsv("matrix/testdata/similarity.tsv")) {
     ASSERT_EQ(row.fields.size(), 9U) << "line " << row.line;
     const auto& f = row.fields;
@@ -45,7 +45,7 @@ TEST(NumberFormatTest, EveryMeasureVectorShowsItsText) {
   }
 }
 
-TEST(NumberFormatTest, FocusedValues) {
+TEST(FormatSimilarity, FocusedValues) {
   const std::vector<std::pair<Extended, std::string>> cases = {
       {{0, 0}, "0.00000"},
       {ToExtended(21.0 / 64), "0.32813"},  // tie at the sixth decimal rounds up, not to even
@@ -61,7 +61,7 @@ TEST(NumberFormatTest, FocusedValues) {
       // Wide values keep only 64 bits through the product with 10^17: (2^64 - 2^11) * 10^17
       // rounds to a multiple of 2^57, about 1.4 units, so the decimals are not zero.
       {ToExtended(std::ldexp(1.0, 64) - 2048), "18446744073709549568.12318"},
-      {{Top, 1}, "18446744073709551616.00000"},  // 2^64, the largest supported
+      {{kTop, 1}, "18446744073709551616.00000"},  // 2^64, the largest supported
       {{1, 64}, "18446744073709551616.00000"},
   };
   for (const auto& [value, text] : cases) {
@@ -70,9 +70,9 @@ TEST(NumberFormatTest, FocusedValues) {
   }
 }
 
-TEST(NumberFormatTest, RejectsValuesAbove2To64) {
+TEST(FormatSimilarity, RejectsValuesAbove2To64) {
   for (const Extended value :
-       {Extended{Top + 1, 1}, Extended{1, 65}, Extended{3, 64}, Extended{Top, 1000}}) {
+       {Extended{kTop + 1, 1}, Extended{1, 65}, Extended{3, 64}, Extended{kTop, 1000}}) {
     EXPECT_THROW(FormatSimilarity(value), std::out_of_range);
   }
   // NaN and negative values are stopped when doubles become Extended.
@@ -80,7 +80,7 @@ TEST(NumberFormatTest, RejectsValuesAbove2To64) {
   EXPECT_THROW(FormatSimilarity(ToExtended(std::nan(""))), std::out_of_range);
 }
 
-TEST(NumberFormatTest, AppendKeepsWhatIsThere) {
+TEST(FormatSimilarity, AppendKeepsWhatIsThere) {
   std::string out = "a\t";
   AppendSimilarity(out, ToExtended(0.5));
   AppendSimilarity(out, ToExtended(1.0));
@@ -129,7 +129,7 @@ long double RandomValue(std::mt19937_64& random) {
   };
   switch (random() % 7) {
     case 0:
-      return ldexpl(static_cast<long double>(random() | Top), -64 - int(random() % 40));
+      return ldexpl(static_cast<long double>(random() | kTop), -64 - int(random() % 40));
     case 1:
       return nudge((2 * (random() % 100000) + 1) / 200000.0L);
     case 2:
@@ -144,14 +144,14 @@ long double RandomValue(std::mt19937_64& random) {
     case 4:
       return nudge((2 * ((random() % 100000) * 1000000000000 + 500000000000) - 1) / 2e17L);
     case 5:
-      return ldexpl(static_cast<long double>(random() | Top), -int(random() % 65));
+      return ldexpl(static_cast<long double>(random() | kTop), -int(random() % 65));
     default:
       return static_cast<long double>(random() % 100000) +
              nudge((2 * (random() % 100000) + 1) / 200000.0L);
   }
 }
 
-TEST(NumberFormatDifferentialTest, MatchesX87Hardware) {
+TEST(FormatSimilarityAgainstX87, MatchesX87Hardware) {
   std::mt19937_64 random(31337);
   int mismatches = 0;
   for (int i = 0; i < 200000; ++i) {

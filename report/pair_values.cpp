@@ -4,14 +4,14 @@
 
 #include "matrix/similarity.h"
 #include "report/shown_value.h"
-#include "report/similarity_table.h"
+#include "report/table_layout.h"
 
-// The table's chunks of rows come in whole tiles.
+// A chunk of rows is made of whole tiles.
 static_assert(kTableChunkRows % kTileRows == 0);
 
 PairValues::PairValues(std::span<const TCustomMatrix> files, std::size_t max_kept_pairs)
     : files_(files), packed_(files), kernel_(FastestSimilarityKernel()) {
-  const std::size_t pairs = FirstPairOfRow(files.size(), files.empty() ? 0 : files.size() - 1);
+  const std::size_t pairs = PairsOf(files.size());
   keep_ = pairs <= max_kept_pairs;
   if (keep_) {
     kept_inter_ = PageArray<std::uint32_t>(pairs);

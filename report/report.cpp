@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "report/file_tag.h"
 #include "report/pair_values.h"
 #include "report/similarity_table.h"
 
@@ -42,7 +43,7 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
     files[position] = list[position].matrix;
   }
   PairValues values(files, max_kept_pairs);
-  const std::size_t pairs = FirstPairOfRow(count, count < 1 ? 0 : count - 1);
+  const std::size_t pairs = PairsOf(count);
   const unsigned threads = pairs < kMinThreadedPairs
                                ? 1
                                : std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);

@@ -1,8 +1,10 @@
 #include "report/similarity_table.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "report/file_tag.h"
 #include "report/shown_value.h"
 
 namespace {
@@ -45,17 +47,6 @@ void WriteHeading(std::string_view title, std::size_t count, OutputStream& out) 
 }
 
 }  // namespace
-
-void AppendFileTag(std::string& text, std::size_t number) {
-  const std::string digits = std::to_string(number);
-  text.push_back('[');
-  if (digits.size() < 3) text.append(3 - digits.size(), ' ');
-  text.append(digits).push_back(']');
-}
-
-std::size_t FirstPairOfRow(std::size_t count, std::size_t row) {
-  return row * (2 * count - row - 1) / 2;
-}
 
 void WriteSimilarityTable(std::string_view title, std::size_t count, const TableRows& rows,
                           OrderedWriter& writer, OutputStream& out) {

@@ -4,23 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/stream.h"
 #include "report/ordered_writer.h"
-
-// Appends the tag of file `number`: "[", the number right-aligned in 3 characters, "]"
-// ("[  1]", "[256]", "[1000]").
-void AppendFileTag(std::string& text, std::size_t number);
-
-// The pairs of `count` files in the order the tables show them: row by row (file r + 1 as B,
-// r from 0), and within a row each later file as A. Returns where row `row`'s pairs begin.
-std::size_t FirstPairOfRow(std::size_t count, std::size_t row);
-
-// The rows of a chunk of a table start at a multiple of this.
-inline constexpr std::size_t kTableChunkRows = 8;
+#include "report/table_layout.h"
 
 // The shown values (see shown_value.h) of the pairs of rows [begin, end), in table order, made on
 // the writer's thread `worker` (see ChunkProducer). Called from several threads at once, for

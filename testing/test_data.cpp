@@ -35,8 +35,8 @@ TCustomMatrix MatrixFileFromHex(std::string_view hex) {
     EXPECT_TRUE(error == std::errc{} && end == hex.data() + 2 * i + 2) << hex;
   }
   TCustomMatrix file;
-  std::copy_n(bytes, MatrixCells, file.IntraMatrix.begin());
-  std::copy_n(bytes + MatrixCells, MatrixCells, file.InterMatrix.begin());
+  std::copy_n(bytes, kMatrixCells, file.IntraMatrix.begin());
+  std::copy_n(bytes + kMatrixCells, kMatrixCells, file.InterMatrix.begin());
   return file;
 }
 
