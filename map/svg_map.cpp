@@ -101,6 +101,12 @@ class MapPicture {
             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\""
          << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height
          << "\">\n"
+         << "<desc id=\"file-order\">";
+    // The files along the axes by their numbers in the report, for readers and tools.
+    for (std::size_t i = 0; i < count_; ++i) {
+      out_ << (i == 0 ? "" : " ") << std::to_string(order_[i] + 1);
+    }
+    out_ << "</desc>\n"
          << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
          << "<g font-family=\"sans-serif\" fill=\"#222222\">\n<text x=\"" << kMargin
          << "\" y=\"24\" font-size=\"15\">Similarities of " << std::to_string(count_)

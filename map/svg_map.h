@@ -22,7 +22,8 @@ enum class MapOrder { kReport, kCluster };
 // with its scale; a caption. Files up to `max_cell_element_files` give a cell element with a
 // <title> each, more give an embedded PNG per map. Each map's frame carries its geometry as
 // data-map, data-x, data-y, data-size (side in user units) and data-files attributes, and the
-// colour bar's group its own as data-x, data-y, data-width, data-height (level 0 at the bottom).
+// colour bar's group its own as data-x, data-y, data-width, data-height (level 0 at the bottom);
+// <desc id="file-order"> lists the files' numbers in display order.
 void WriteSvgMap(const Report& report, std::span<const std::size_t> order, MapOrder order_kind,
                  const std::function<void(std::string_view)>& sink,
                  std::size_t max_cell_element_files = kMaxCellElementFiles);
