@@ -559,6 +559,7 @@ TEST_F(MapEndToEnd, CommandLineConventions) {
       {{"r.txt", "-o"}, 2, "pellando-map: -o needs a value\nTry 'pellando-map --help'.\n"},
       {{"r.txt", "-o", "r.txt"}, 2, "pellando-map: the picture would overwrite the report r.txt\n"},
       {{"missing.txt", "--top", "1"}, 1, "pellando-map: cannot open missing.txt: "},
+      {{".", "--top", "1"}, 1, "pellando-map: cannot "},  // a folder: no open, or no read
       {{"r.txt", "-o", "no/such/folder/map.svg"},
        1,
        "pellando-map: cannot create a file beside no/such/folder/map.svg: "},
