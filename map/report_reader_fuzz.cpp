@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "map/cluster_order.h"
+#include "map/colour_scale.h"
 #include "map/report_reader.h"
 #include "map/svg_map.h"
 #include "map/top_pairs.h"
