@@ -9,8 +9,8 @@ namespace {
 constexpr std::string_view kTitles[kTableCount] = {
     "Intra matrix similarities:", "Inter matrix similarities:", "Overall similarities:"};
 
-// Bytes asked of the input at a time.
-constexpr std::size_t kReadBlock = 1 << 20;
+// Bytes asked of the input at a time; the buffer of the tables holds at least this much.
+constexpr std::size_t kReadBlock = 1 << 16;
 
 // A file list longer than this cannot be one of kMaxReportFiles names.
 constexpr std::size_t kMaxListBytes = kMaxReportFiles * (kMaxNameBytes + 16);
