@@ -1,0 +1,28 @@
+#pragma once
+// An order of the files that puts similar ones together: the leaves of an average-linkage
+// clustering.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The positions of `count` files (0 to count - 1) in the order of the leaves of the
+// average-linkage (UPGMA) hierarchical clustering on the distance 1 - overall, where `overall`
+// holds the pairs' values in hundred-thousandths in table order (see PairIndex). The clusters are
+// merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
+// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory: 8
+// bytes times count squared.
+std::vector<std::size_t> ClusterOrder(std::size_t count, std::span<const std::uint32_t> overall);
+
+// One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
+// lowest-numbered file), at the average distance `distance_sum` / `pair_count`.
+struct Merge {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  std::uint64_t distance_sum = 0;
+  std::uint64_t pair_count = 0;
+};
+
+// The merges ClusterOrder makes, in the order it makes them.
+std::vector<Merge> ClusterMerges(std::size_t count, std::span<const std::uint32_t> overall);

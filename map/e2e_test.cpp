@@ -1,0 +1,673 @@
+// Runs the real pellando-map (under wine or qemu for a cross build) on reports that the real
+// pellando writes, renders its pictures with rsvg-convert and looks at the pixels.
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "map/colour_scale.h"
+#include "testing/run_tool.h"
+#include "testing/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr bool kWindows = MAP_HOST_WINDOWS;
+
+// The command the programs under test run under (wine, qemu), or none.
+std::vector<std::string> Wrapper() {
+  std::vector<std::string> words;
+  const std::string_view list = MAP_WRAPPER;
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = std::min(list.find('|', start), list.size());
+    words.emplace_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string WithoutCr(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// "d.ddddd" for a value in hundred-thousandths.
+std::string Shown(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%05u", value / 100000, value % 100000);
+  return text;
+}
+
+// A report taken apart the plain way: lines split at CR LF, fields at TAB.
+struct PlainReport {
+  std::vector<std::string> names;
+  std::vector<std::string> tags;
+  // values[table][row][k]: the value of file row and file row + 1 + k (positions from 0).
+  std::vector<std::vector<std::vector<std::uint32_t>>> values;
+
+  std::uint32_t Value(int table, std::size_t a, std::size_t b) const {
+    if (a > b) std::swap(a, b);
+    return values[static_cast<std::size_t>(table)][a][b - a - 1];
+  }
+};
+
+PlainReport Parse(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(std::string_view(text).substr(start, end - start));
+    start = end + 2;
+  }
+  PlainReport report;
+  std::size_t at = 0;
+  for (; !lines[at].empty(); ++at) {
+    const std::size_t tab = lines[at].find('\t');
+    report.tags.emplace_back(lines[at].substr(0, tab));
+    report.names.emplace_back(lines[at].substr(tab + 1));
+  }
+  const std::size_t count = report.names.size();
+  report.values.resize(3);
+  for (int table = 0; table < 3; ++table) {
+    at += 3;  // the empty line, the title, the heading
+    for (std::size_t row = 0; row + 1 < count; ++row, ++at) {
+      std::vector<std::uint32_t> row_values;
+      std::string_view line = lines[at];
+      for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos;) {
+        const std::string_view field = line.substr(0, tab);
+        if (field.size() == 7 && field[1] == '.') {
+          row_values.push_back(static_cast<std::uint32_t>(
+              std::stoul(std::string(field.substr(0, 1)) + std::string(field.substr(2)))));
+        }
+        line.remove_prefix(tab + 1);
+      }
+      report.values[static_cast<std::size_t>(table)].push_back(row_values);
+    }
+  }
+  return report;
+}
+
+// The closest pairs by their definition: every pair, sorted by overall value, ties in table
+// order.
+std::string BruteForceTop(const PlainReport& report, std::size_t k) {
+  struct Pair {
+    std::size_t a, b;
+    std::uint32_t overall;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t a = 0; a < report.names.size(); ++a) {
+    for (std::size_t b = a + 1; b < report.names.size(); ++b) {
+      pairs.push_back({a, b, report.Value(2, a, b)});
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& x, const Pair& y) { return x.overall > y.overall; });
+  std::string text;
+  for (std::size_t i = 0; i < std::min(k, pairs.size()); ++i) {
+    const Pair& p = pairs[i];
+    text += Shown(p.overall) + "\t" + Shown(report.Value(0, p.a, p.b)) + "\t" +
+            Shown(report.Value(1, p.a, p.b)) + "\t" + report.tags[p.a] + "\t" + report.names[p.a] +
+            "\t" + report.tags[p.b] + "\t" + report.names[p.b] + "\r\n";
+  }
+  return text;
+}
+
+// A picture rendered to RGBA pixels.
+struct Image {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  Rgb At(double x, double y) const {
+    const auto col = static_cast<unsigned>(x);
+    const auto row = static_cast<unsigned>(y);
+    EXPECT_LT(col, width);
+    EXPECT_LT(row, height);
+    const std::uint8_t* p =
+        &pixels[(std::min(row, height - 1) * width + std::min(col, width - 1)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Image ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  Image image;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
+    return image;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  image.width = png.width;
+  image.height = png.height;
+  image.pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
+  }
+  return image;
+}
+
+int Distance(Rgb a, Rgb b) {
+  return std::max(
+      {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+std::string Hex(Rgb c) { return HexColour(c); }
+
+// Where a map and the colour bar are in the SVG's user units, from their data attributes.
+struct Geometry {
+  struct Map {
+    double x, y, size;
+  };
+  std::vector<Map> maps;  // intra, inter, overall
+  double bar_x = 0, bar_y = 0, bar_width = 0, bar_height = 0;
+  std::vector<std::size_t> order;  // positions (from 0) in display order
+};
+
+Geometry ReadGeometry(const std::string& svg) {
+  Geometry geometry;
+  const std::regex frame(
+      "data-map=\"(\\w+)\" data-x=\"(\\d+)\" data-y=\"(\\d+)\" "
+      "data-size=\"(\\d+)\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), frame); it != std::sregex_iterator();
+       ++it) {
+    geometry.maps.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  }
+  std::smatch bar;
+  if (std::regex_search(svg, bar,
+                        std::regex("id=\"colour-bar\" data-x=\"(\\d+)\" data-y=\"(\\d+)\" "
+                                   "data-width=\"(\\d+)\" data-height=\"(\\d+)\""))) {
+    geometry.bar_x = std::stod(bar[1]);
+    geometry.bar_y = std::stod(bar[2]);
+    geometry.bar_width = std::stod(bar[3]);
+    geometry.bar_height = std::stod(bar[4]);
+  }
+  std::smatch order;
+  if (std::regex_search(svg, order, std::regex("<desc id=\"file-order\">([0-9 ]*)</desc>"))) {
+    std::istringstream numbers(order[1].str());
+    for (std::size_t number; numbers >> number;) geometry.order.push_back(number - 1);
+  }
+  EXPECT_EQ(geometry.maps.size(), 3u);
+  return geometry;
+}
+
+class MapEndToEnd : public testing::Test {
+ protected:
+  // Runs pellando-map in the test's folder; `stdin_file` (in that folder) becomes its standard
+  // input.
+  RunResult Map(const std::vector<std::string>& args, RunOptions options = {},
+                const std::string& stdin_file = "") {
+    if (options.cwd.empty()) options.cwd = dir.path();
+    std::vector<std::string> wrapper = options.wrapper;
+    if (!stdin_file.empty()) {
+      wrapper.insert(wrapper.end(), {"/bin/sh", "-c", "exec \"$@\" < " + stdin_file, "sh"});
+    }
+    for (const std::string& word : Wrapper()) wrapper.push_back(word);
+    options.wrapper = wrapper;
+    options.timeout_seconds = std::max(options.timeout_seconds, 300);
+    RunResult result = RunTool(MAP_BINARY, args, options);
+    EXPECT_FALSE(result.timed_out) << "the run hung";
+    EXPECT_EQ(result.signal, 0) << "the run crashed";
+    return result;
+  }
+
+  // pellando's report of the files in `folder` (relative to the test's), written to `report`.
+  void MakeReport(const std::string& folder, const std::string& report) {
+    RunOptions options;
+    options.cwd = dir / folder;
+    options.stdout_path = dir / report;
+    options.wrapper = Wrapper();
+    options.timeout_seconds = 600;
+    const RunResult result = RunTool(PELLANDO_BINARY, {"*.bin"}, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+
+  // `count` matrix files m00000.bin ... in `folder`, each one of `groups` base matrices with a
+  // little noise (files i and j share a base when i % groups == j % groups).
+  void MakeFiles(const std::string& folder, std::size_t count, std::size_t groups) {
+    std::mt19937 random(static_cast<unsigned>(count * 31 + groups));
+    std::vector<std::string> bases(groups, std::string(128, '\0'));
+    for (auto& base : bases) {
+      // Below 252, so that the noise never wraps a byte around.
+      for (auto& byte : base) byte = static_cast<char>(random() % 252);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string bytes = bases[i % groups];
+      for (auto& byte : bytes) byte = static_cast<char>(byte + random() % 4);
+      char name[32];
+      std::snprintf(name, sizeof name, "/m%05zu.bin", i);
+      dir.Write(folder + name, bytes);
+    }
+  }
+
+  // Renders `svg` at `zoom` and returns the pixels.
+  Image Render(const std::string& svg, int zoom) {
+    const std::string png = dir / (svg + ".png");
+    const RunResult result =
+        RunTool(RSVG_CONVERT, {"-z", std::to_string(zoom), "-o", png, dir / svg});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return ReadPng(png);
+  }
+
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Checks the rendered maps of `report` against its values: each cell's centre in the colour
+  // of its value (by the scale, and by the picture's own colour bar at that value), the square
+  // mirrored, the diagonal grey. Returns the colour of every cell of the overall map.
+  std::vector<std::vector<Rgb>> CheckCells(const PlainReport& report, const std::string& svg,
+                                           int zoom) {
+    const Geometry geometry = ReadGeometry(ReadFile(dir / svg));
+    const std::size_t count = report.names.size();
+    EXPECT_EQ(geometry.order.size(), count);
+    const Image image = Render(svg, zoom);
+    // rsvg-convert smooths embedded images; even at a pixel's centre a neighbour of a far
+    // colour shows a little (up to 2 of 255 seen), so raster cells get a slack of a level.
+    const int slack = ReadFile(dir / svg).find("<image") == std::string::npos ? 1 : 4;
+    std::vector<std::vector<Rgb>> overall(count, std::vector<Rgb>(count));
+    int wrong = 0;
+    for (int table = 0; table < 3; ++table) {
+      const Geometry::Map& map = geometry.maps[static_cast<std::size_t>(table)];
+      const double cell = map.size / static_cast<double>(count);
+      auto centre = [&](std::size_t column, std::size_t row) {
+        return image.At((map.x + (static_cast<double>(column) + 0.5) * cell) * zoom,
+                        (map.y + (static_cast<double>(row) + 0.5) * cell) * zoom);
+      };
+      for (std::size_t row = 0; row < count && wrong < 5; ++row) {
+        for (std::size_t column = 0; column < count && wrong < 5; ++column) {
+          const Rgb seen = centre(column, row);
+          if (table == 2) overall[row][column] = seen;
+          if (row == column) {
+            if (Distance(seen, kDiagonalColour) > 1) {
+              ADD_FAILURE() << "diagonal " << row << ": " << Hex(seen), ++wrong;
+            }
+            continue;
+          }
+          const std::uint32_t value =
+              report.Value(table, geometry.order[row], geometry.order[column]);
+          const double bar_y =
+              geometry.bar_y + std::clamp(geometry.bar_height * (1 - value / 100000.0), 0.5,
+                                          geometry.bar_height - 0.5);
+          const Rgb bar = image.At((geometry.bar_x + geometry.bar_width / 2) * zoom, bar_y * zoom);
+          const Rgb mirror = centre(row, column);
+          if (Distance(seen, ColourOf(value)) > slack || Distance(seen, bar) > 6 ||
+              Distance(seen, mirror) > slack) {
+            ADD_FAILURE() << "table " << table << " cell " << row << "," << column << " value "
+                          << value << ": " << Hex(seen) << ", scale " << Hex(ColourOf(value))
+                          << ", bar " << Hex(bar) << ", mirror " << Hex(mirror);
+            ++wrong;
+          }
+        }
+      }
+    }
+    return overall;
+  }
+
+  TempDir dir;
+};
+
+// Reports of many sizes that pellando writes parse, and --top gives what a scan of every pair
+// gives.
+TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
+  for (const std::size_t count : {1, 2, 3, 300, 2048}) {
+    SCOPED_TRACE(std::to_string(count) + " files");
+    const std::string folder = "n" + std::to_string(count);
+    MakeFiles(folder, count, 8);
+    MakeReport(folder, "report.txt");
+    const PlainReport plain = Parse(ReadFile(dir / "report.txt"));
+    ASSERT_EQ(plain.names.size(), count);
+    const std::size_t pairs = count * (count - 1) / 2;
+    for (const std::size_t k : {std::size_t{1}, std::size_t{50}, pairs + 1}) {
+      if (k > 5000) continue;
+      const RunResult top = Map({"report.txt", "--top", std::to_string(k)});
+      EXPECT_EQ(top.status, 0) << top.err;
+      EXPECT_EQ(top.err, "");
+      EXPECT_EQ(top.out, BruteForceTop(plain, k)) << "--top " << k;
+    }
+    const RunResult picture = Map({"report.txt", "-o", "map.svg", "--order", "cluster"});
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(picture.out + picture.err, "");
+    EXPECT_TRUE(ReadFile(dir / "map.svg").ends_with("</svg>\n"));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"map.svg", folder, "report.txt"}));
+    fs::remove_all(dir / folder);
+    fs::remove(dir / "map.svg");
+  }
+}
+
+TEST_F(MapEndToEnd, ExamplesFromStandardInputWithEitherLineEnd) {
+  fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+  MakeReport("examples", "report.txt");
+  const std::string crlf = ReadFile(dir / "report.txt");
+  dir.Write("lf.txt", WithoutCr(crlf));
+  const std::string expected = BruteForceTop(Parse(crlf), 21);
+  EXPECT_EQ(Map({"--top", "21"}, {}, "report.txt").out, expected);
+  EXPECT_EQ(Map({"--top=100", "-"}, {}, "lf.txt").out, WithoutCr(expected));
+  // The picture on standard output is the picture in a file.
+  const RunResult to_stdout = Map({"-o", "-"}, {}, "lf.txt");
+  EXPECT_EQ(to_stdout.status, 0);
+  EXPECT_EQ(Map({"report.txt", "-o", "map.svg"}).status, 0);
+  EXPECT_EQ(to_stdout.out, ReadFile(dir / "map.svg"));
+  EXPECT_NE(to_stdout.out.find("<title>[  4] drift-12.bin and [  5] drift-4.bin, inter: "
+                               "0.77842</title>"),
+            std::string::npos);
+}
+
+// The per-cell picture of the examples, in a real renderer.
+TEST_F(MapEndToEnd, CellPictureInARenderer) {
+  fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+  MakeReport("examples", "report.txt");
+  const PlainReport report = Parse(ReadFile(dir / "report.txt"));
+  for (const char* order : {"report", "cluster"}) {
+    SCOPED_TRACE(order);
+    ASSERT_EQ(Map({"report.txt", "-o", "map.svg", "--order", order}).status, 0);
+    ASSERT_EQ(ReadFile(dir / "map.svg").find("<image"), std::string::npos);
+    CheckCells(report, "map.svg", 1);
+  }
+}
+
+// Two obvious groups, their files interleaved in the report: clustered, each group is one
+// block; in report order the picture is a checkerboard. Both for cell elements and rasters.
+TEST_F(MapEndToEnd, ClusteredOrderShowsTheGroupsAsBlocks) {
+  // 320 files give cells of one unit, which rsvg-convert samples exactly at an odd zoom.
+  for (const std::size_t count : {12, 320}) {
+    SCOPED_TRACE(std::to_string(count) + " files");
+    const std::string folder = "g" + std::to_string(count);
+    MakeFiles(folder, count, 2);
+    MakeReport(folder, folder + ".txt");
+    const PlainReport report = Parse(ReadFile(dir / (folder + ".txt")));
+    for (const char* order : {"cluster", "report"}) {
+      SCOPED_TRACE(order);
+      const RunResult run = Map({folder + ".txt", "-o", "map.svg", "--order", order});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string svg = ReadFile(dir / "map.svg");
+      EXPECT_EQ(svg.find("<image") != std::string::npos, count > 200);
+      const auto overall = CheckCells(report, "map.svg", count > 200 ? 3 : 1);
+      // Alike: nearer the top of the scale than its bottom.
+      auto alike = [&](std::size_t row, std::size_t column) {
+        return Distance(overall[row][column], ColourOf(100000)) <
+               Distance(overall[row][column], ColourOf(0));
+      };
+      // The first row shows the first file's group: in clustered order the first `split`
+      // positions, and the rest the other group.
+      std::size_t split = 1;
+      while (split < count && alike(0, split)) ++split;
+      if (std::string(order) == "cluster") {
+        EXPECT_EQ(split, count / 2);
+        int wrong = 0;
+        for (std::size_t row = 0; row < count; ++row) {
+          for (std::size_t column = 0; column < count; ++column) {
+            if (row != column && alike(row, column) != ((row < split) == (column < split))) {
+              ++wrong;
+            }
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+        if (count <= 200) {
+          // The names along the axes follow the order.
+          const std::regex label("text-anchor=\"end\">(m\\d+\\.bin)</text>");
+          std::vector<std::size_t> numbers;
+          for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+               it != std::sregex_iterator() && numbers.size() < count; ++it) {
+            numbers.push_back(std::stoul((*it)[1].str().substr(1)));
+          }
+          ASSERT_EQ(numbers.size(), count);
+          for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(numbers[i] % 2, i < split ? 0u : 1u);
+        }
+      } else {
+        EXPECT_EQ(split, 1u);  // file 2 is of the other group
+        EXPECT_TRUE(alike(0, 2));
+      }
+    }
+  }
+}
+
+// A report of the examples with line `line` (from 1) replaced by `text`, or removed when
+// `text` is null; CR LF line ends.
+std::string Edited(const std::string& report, std::size_t line, const char* text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < report.size();) {
+    const std::size_t end = report.find("\r\n", start);
+    lines.push_back(report.substr(start, end - start));
+    start = end + 2;
+  }
+  if (text == nullptr) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+  } else {
+    lines[line - 1] = text;
+  }
+  std::string edited;
+  for (const std::string& l : lines) edited += l + "\r\n";
+  return edited;
+}
+
+TEST_F(MapEndToEnd, MalformedReportsFailWithTheLineAndLeaveNoPicture) {
+  fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+  MakeReport("examples", "good.txt");
+  const std::string good = ReadFile(dir / "good.txt");
+  fs::remove_all(dir / "examples");
+  // Lines of the examples' report: 1-7 the list, 8 empty, 9 title, 10 heading, 11-16 rows,
+  // 17 empty, 18 title, 19 heading, 20-25 rows, 26 empty, 27 title, 28 heading, 29-34 rows.
+  const struct {
+    std::string name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"not a report", "Syntax: Pellando <filemask> [...]\r\n",
+       "1: not a pellando report: it should begin with the file list (\"[  1]\", a TAB and a "
+       "name) or an empty line"},
+      {"tag out of sequence", Edited(good, 3, "[  4]\tchecker.bin"),
+       "3: tag out of sequence in the file list: expected [  3], found [  4]"},
+      {"row of the wrong length", Edited(good, 23, "[  4]\t\t\t\t0.77842\t"),
+       "23: row [  4] of the inter table has 1 values, expected 3"},
+      {"value not d.ddddd", Edited(good, 31, "[  3]\t\t\t0.00000\t0.00000\t0.0000\t0.00000\t"),
+       "31: row [  3] of the overall table: the value for [  6] is \"0.0000\", not of the form "
+       "d.ddddd"},
+      {"value above 1",
+       Edited(good, 11, "[  1]\t1.00000\t0.00000\t0.86868\t0.98449\t0.00000\t1.99998\t"),
+       "11: row [  1] of the intra table: the value for [  7] is 1.99998, above 1.00000"},
+      {"truncated table", good.substr(0, good.find("\r\n[  4]", good.find("Overall")) + 2),
+       "32: the report is cut off: the row of [  4] in the overall table is missing"},
+      {"truncated line", good.substr(0, good.size() - 3),
+       "34: the report is cut off: its last line has no line end"},
+      {"truncated file list", good.substr(0, good.find("[  5]")),
+       "5: the report ends in its file list: no empty line and \"Intra matrix similarities:\" "
+       "after it"},
+      {"missing row", Edited(good, 14, nullptr),
+       "14: tag out of sequence in the intra table: expected [  4], found [  5]"},
+      {"wrong heading", Edited(good, 19, "\t[  2]\t[  3]\t[  4]\t[  5]\t[  6]\t"),
+       "19: the heading line of the inter table should be a TAB, then the tags [  2] to [  7], "
+       "each followed by a TAB"},
+      {"wrong title", Edited(good, 27, "Overall matrix similarities:"),
+       "27: expected the title \"Overall similarities:\""},
+      {"no empty line", Edited(good, 17, nullptr),
+       "17: expected an empty line after the intra table"},
+      {"extra text", good + "7 files to cross-compare:\r\n",
+       "35: the report goes on after the overall table"},
+      {"empty", "", "1: the report is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("bad.txt", c.text);
+    dir.Write("map.svg", "the old picture");
+    const RunResult from_file = Map({"bad.txt", "-o", "map.svg", "--top", "3"});
+    EXPECT_EQ(from_file.status, 1);
+    EXPECT_EQ(from_file.out, "");
+    EXPECT_EQ(WithoutCr(from_file.err), "pellando-map: bad.txt:" + c.message + "\n");
+    const RunResult from_stdin = Map({"-o", "new.svg"}, {}, "bad.txt");
+    EXPECT_EQ(from_stdin.status, 1);
+    EXPECT_EQ(WithoutCr(from_stdin.err), "pellando-map: <stdin>:" + c.message + "\n");
+    // No new picture, no temporary file, the old picture as it was.
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"bad.txt", "good.txt", "map.svg"}));
+    EXPECT_EQ(ReadFile(dir / "map.svg"), "the old picture");
+  }
+}
+
+TEST_F(MapEndToEnd, CommandLineConventions) {
+  dir.Write("r.txt",
+            "\r\nIntra matrix similarities:\r\n\t\r\n\r\nInter matrix similarities:\r\n"
+            "\t\r\n\r\nOverall similarities:\r\n\t\r\n");
+  const RunResult help = Map({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: pellando-map [OPTION]... [REPORT]\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+  const RunResult version = Map({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("pellando-map \\d+\\.\\d+\\.\\d+\n")))
+      << version.out;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{},
+       2,
+       "pellando-map: nothing to do: give -o FILE for a picture, --top K for the closest "
+       "pairs, or both\nTry 'pellando-map --help'.\n"},
+      {{"--colour", "r.txt"},
+       2,
+       "pellando-map: unknown option \"--colour\"\n"
+       "Try 'pellando-map --help'.\n"},
+      {{"--top", "0", "r.txt"},
+       2,
+       "pellando-map: --top needs a whole number of pairs from 1 up, "
+       "not \"0\"\nTry 'pellando-map --help'.\n"},
+      {{"r.txt", "-o"}, 2, "pellando-map: -o needs a value\nTry 'pellando-map --help'.\n"},
+      {{"r.txt", "-o", "r.txt"}, 2, "pellando-map: the picture would overwrite the report r.txt\n"},
+      {{"missing.txt", "--top", "1"}, 1, "pellando-map: cannot open missing.txt: "},
+      {{".", "--top", "1"}, 1, "pellando-map: cannot "},  // a folder: no open, or no read
+      {{"r.txt", "-o", "no/such/folder/map.svg"},
+       1,
+       "pellando-map: cannot create a file beside no/such/folder/map.svg: "},
+      {{"r.txt", "--top", "1"}, 0, ""},
+      {{"r.txt", "-o", "empty.svg"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = Map(c.args);
+    EXPECT_EQ(result.status, c.status) << c.message;
+    EXPECT_EQ(WithoutCr(result.err).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"empty.svg", "r.txt"}));
+  EXPECT_NE(ReadFile(dir / "empty.svg").find("The report lists no files."), std::string::npos);
+}
+
+// Cases that only a POSIX host has: devices, permissions, signals, resource limits.
+class MapEndToEndPosix : public MapEndToEnd {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+    MakeReport("examples", "r.txt");
+    fs::remove_all(dir / "examples");
+  }
+};
+
+TEST_F(MapEndToEndPosix, FailedWritesAreReportedAndCleanedUp) {
+  const RunResult full = Map({"r.txt", "-o", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "pellando-map: cannot write /dev/full: No space left on device\n");
+  RunOptions to_full;
+  to_full.stdout_path = "/dev/full";
+  EXPECT_EQ(Map({"r.txt", "--top", "3"}, to_full).err,
+            "pellando-map: cannot write standard output: No space left on device\n");
+  RunOptions closed;
+  closed.close_stdout = true;
+  const RunResult no_stdout = Map({"r.txt", "-o", "-"}, closed);
+  EXPECT_EQ(no_stdout.status, 1);
+  EXPECT_EQ(no_stdout.err, "pellando-map: cannot write standard output: Bad file descriptor\n");
+  RunOptions broken;
+  broken.broken_pipe = true;
+  const RunResult gone = Map({"r.txt", "--top", "10"}, broken);
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.err, "pellando-map: cannot write standard output: Broken pipe\n");
+  // A file size limit of 4 KiB: the picture (37 KB) cannot be written.
+  RunOptions limited;
+  limited.wrapper = {"/bin/sh", "-c", "ulimit -f 8; exec \"$@\"", "sh"};
+  const RunResult too_big = Map({"r.txt", "-o", "map.svg"}, limited);
+  EXPECT_EQ(too_big.status, 1);
+  EXPECT_EQ(too_big.err, "pellando-map: cannot write map.svg: File too large\n");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"r.txt"});
+}
+
+TEST_F(MapEndToEndPosix, AnUnwritableFolderAsAnUnprivilegedUser) {
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  // A copy of the program in the test's folder, which that user can reach.
+  const std::string copy = dir / "bin/pellando-map";
+  fs::create_directories(dir / "bin");
+  fs::copy_file(MAP_BINARY, copy);
+  fs::permissions(copy, fs::perms::all);
+  RunOptions nobody;
+  nobody.cwd = dir.path();
+  if (::geteuid() == 0) {
+    nobody.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  for (const std::string& word : Wrapper()) nobody.wrapper.push_back(word);
+  const RunResult result = RunTool(copy, {"r.txt", "-o", "locked/map.svg"}, nobody);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "pellando-map: cannot create a file beside locked/map.svg: Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(dir / "locked"));
+}
+
+TEST_F(MapEndToEndPosix, AStopSignalLeavesNoTemporaryFile) {
+  // pellando-map reads a report from a pipe that stays open, and is stopped while it waits.
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], 0);
+    ::close(input[1]);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    std::vector<std::string> words = Wrapper();
+    words.insert(words.end(), {MAP_BINARY, "-o", "map.svg"});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  const std::string start = ReadFile(dir / "r.txt").substr(0, 300);
+  ASSERT_EQ(::write(input[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  // The temporary file appears before the report is read.
+  for (int i = 0; i < 500 && FolderNames().size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(FolderNames().size(), 2u);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"r.txt"});
+}
+
+}  // namespace

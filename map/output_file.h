@@ -1,0 +1,47 @@
+#pragma once
+// Where pellando-map writes: standard output, or a file that takes its name only when complete.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A failure to create, write or rename the output; the message names it and says why.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An output opened for writing. For "-" it is standard output (binary on Windows). A path that
+// exists and is no regular file (a device, a FIFO) is written as it is. Any other path gets a
+// new temporary file beside it (same folder, hidden name) that Commit renames onto it, so that
+// the name only ever holds a complete file: an existing regular file keeps its permissions, a
+// symbolic link keeps pointing to the file it names, and until Commit nothing under the name
+// changes. The temporary file is removed when the object goes without a Commit, and (on POSIX
+// hosts) when SIGINT, SIGTERM or SIGHUP end the program.
+class OutputFile {
+ public:
+  // Opens the output; throws OutputError.
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Writes `bytes` (buffered); throws OutputError.
+  void Write(std::string_view bytes);
+
+  // Writes what is buffered, makes it durable and, for a temporary file, renames it onto the
+  // final name; throws OutputError (and removes the temporary file).
+  void Commit();
+
+ private:
+  void Flush();
+  void WriteAll(std::string_view bytes);
+  void Discard() noexcept;
+
+  std::string path_;       // the name the output gets, for messages
+  std::string target_;     // the file renamed onto, symbolic links followed
+  std::string temporary_;  // the temporary file, or empty
+  std::string buffer_;
+  long long handle_ = -1;  // the host's descriptor or handle
+  bool standard_output_ = false;
+};
