@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
-
 // The temporary file a signal handler removes: a fixed buffer, as the handler may use no
 // allocation. Set while a temporary file exists.
 char g_temporary[PATH_MAX + 64];
@@ -107,20 +105,6 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
-  if (bytes.size() >= kBufferBytes) {
-    WriteAll(bytes);
-  } else {
-    buffer_ += bytes;
-  }
-}
-
-void OutputFile::Flush() {
-  WriteAll(buffer_);
-  buffer_.clear();
-}
 
 void OutputFile::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {

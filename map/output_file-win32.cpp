@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
-
 [[noreturn]] void Fail(const std::string& what, DWORD error) {
   char text[512] = {};
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -70,20 +68,6 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
-  if (bytes.size() >= kBufferBytes) {
-    WriteAll(bytes);
-  } else {
-    buffer_ += bytes;
-  }
-}
-
-void OutputFile::Flush() {
-  WriteAll(buffer_);
-  buffer_.clear();
-}
 
 void OutputFile::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where pellando-map writes: standard output, or a file that takes its name only when complete.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class OutputError : public std::runtime_error {
 // hosts) when SIGINT, SIGTERM or SIGHUP end the program.
 class OutputFile {
  public:
+  // Bytes collected before they are written.
+  static constexpr std::size_t kBufferBytes = 1 << 16;
+
   // Opens the output; throws OutputError.
   explicit OutputFile(const std::string& path);
   ~OutputFile();
@@ -34,7 +38,9 @@ class OutputFile {
   void Commit();
 
  private:
+  // Writes what is buffered.
   void Flush();
+  // Writes all of `bytes` to the host's file; throws OutputError.
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
 

@@ -6,29 +6,9 @@
 #include <cstring>
 
 #include "map/test_report.h"
+#include "testing/three_files.h"
 
 namespace {
-
-// pellando's report of three files, byte for byte.
-constexpr char kThreeFiles[] =
-    "[  1]\ta.bin\r\n"
-    "[  2]\tB.bin\r\n"
-    "[  3]\tc.bin\r\n"
-    "\r\n"
-    "Intra matrix similarities:\r\n"
-    "\t[  2]\t[  3]\t\r\n"
-    "[  1]\t0.99998\t0.00780\t\r\n"
-    "[  2]\t\t0.01556\t\r\n"
-    "\r\n"
-    "Inter matrix similarities:\r\n"
-    "\t[  2]\t[  3]\t\r\n"
-    "[  1]\t1.00000\t1.00000\t\r\n"
-    "[  2]\t\t1.00000\t\r\n"
-    "\r\n"
-    "Overall similarities:\r\n"
-    "\t[  2]\t[  3]\t\r\n"
-    "[  1]\t0.99999\t0.08830\t\r\n"
-    "[  2]\t\t0.12476\t\r\n";
 
 Report Read(std::string_view text, std::size_t piece = 1 << 16) {
   MemorySource source(text, piece);
@@ -47,7 +27,8 @@ std::vector<std::uint32_t> Values(const Report& report, int table) {
 
 TEST(ReadReport, ReadsNamesValuesAndLineEnds) {
   for (const bool crlf : {true, false}) {
-    const Report report = Read(crlf ? std::string(kThreeFiles) : WithLfOnly(kThreeFiles));
+    const Report report =
+        Read(crlf ? std::string(kThreeFilesReport) : WithLfOnly(kThreeFilesReport));
     EXPECT_EQ(report.names, (std::vector<std::string>{"a.bin", "B.bin", "c.bin"}));
     EXPECT_EQ(report.line_end, crlf ? "\r\n" : "\n");
     EXPECT_EQ(Values(report, kIntra), (std::vector<std::uint32_t>{99998, 780, 1556}));

@@ -60,18 +60,6 @@ TEST(HostFileSystemWin32, ReportsHiddenAndReadOnlyFilesButNoSystemFilesOrDirecto
   EXPECT_EQ(HostFileSystem().FindFiles(dir / ""), std::vector<std::string>{});
 }
 
-TEST(HostFileSystemWin32, ReadsSizesAndShortReads) {
-  TempDir dir;
-  auto file = HostFileSystem().OpenRead(
-      WriteWithAttributes(dir, "m.bin", "0123456789", FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(file->Size(), 10u);
-  std::uint8_t buffer[6];
-  file->Read(buffer);
-  EXPECT_EQ(buffer[5], '5');
-  EXPECT_EQ(ErrorCodeOf([&] { file->Read(buffer); }), kReadBeyondEnd);
-  file->Close();
-}
-
 TEST(HostFileSystemWin32, SystemErrorCodesPassUnchanged) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", "x");

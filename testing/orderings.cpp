@@ -22,6 +22,13 @@ void ExpectStrictWeakOrdering(std::vector<std::string> names, const NameComparis
   }
 }
 
+void ExpectNameOrders(const std::vector<NameOrder>& cases, const NameComparison& compare) {
+  for (const auto& [a, b, order] : cases) {
+    EXPECT_EQ(Sign(compare(a, b)), order) << a << " / " << b;
+    EXPECT_EQ(Sign(compare(b, a)), -order) << b << " / " << a;
+  }
+}
+
 std::vector<std::string> RandomNames(std::size_t count, std::string_view alphabet) {
   std::mt19937 random(7);
   std::vector<std::string> names(count);

@@ -17,5 +17,15 @@ using NameComparison = std::function<int(std::string_view, std::string_view)>;
 void ExpectStrictWeakOrdering(std::vector<std::string> names, const NameComparison& compare,
                               std::string_view what);
 
+// Two names and the sign of their comparison.
+struct NameOrder {
+  const char* a;
+  const char* b;
+  int order;
+};
+
+// Fails the current test unless `compare` gives each pair of names its order, both ways round.
+void ExpectNameOrders(const std::vector<NameOrder>& cases, const NameComparison& compare);
+
 // `count` names of up to five characters drawn at random from `alphabet`.
 std::vector<std::string> RandomNames(std::size_t count, std::string_view alphabet);

@@ -11,6 +11,7 @@
 
 #include "testing/end_to_end.h"
 #include "testing/test_data.h"
+#include "testing/three_files.h"
 
 const ToolUnderTest& TheToolUnderTest() {
   static const ToolUnderTest tool = [] {
@@ -37,13 +38,6 @@ std::string Matrix(char intra = 0, char inter = 0) {
   return std::string(64, intra) + std::string(64, inter);
 }
 
-// The same with cell `cell` of the intra matrix set to `value`.
-std::string MatrixWithIntraCell(std::size_t cell, char value) {
-  std::string bytes = Matrix();
-  bytes[cell] = value;
-  return bytes;
-}
-
 // Cases that only a POSIX host has: FIFOs, symbolic links, permission bits,
 // the locale from LC_ALL, a terminal.
 class EndToEndPosix : public EndToEnd {};
@@ -62,29 +56,10 @@ TEST_F(EndToEnd, OneFileGivesTablesWithoutRows) {
 }
 
 TEST_F(EndToEnd, ThreeFileReport) {
-  dir.Write("c.bin", MatrixWithIntraCell(0, '\xff'));
-  dir.Write("a.bin", Matrix());
-  dir.Write("B.bin", MatrixWithIntraCell(0, 1));
-  ExpectRun({"*.bin"}, 0,
-            "[  1]\ta.bin\r\n"
-            "[  2]\tB.bin\r\n"
-            "[  3]\tc.bin\r\n"
-            "\r\n"
-            "Intra matrix similarities:\r\n"
-            "\t[  2]\t[  3]\t\r\n"
-            "[  1]\t0.99998\t0.00780\t\r\n"
-            "[  2]\t\t0.01556\t\r\n"
-            "\r\n"
-            "Inter matrix similarities:\r\n"
-            "\t[  2]\t[  3]\t\r\n"
-            "[  1]\t1.00000\t1.00000\t\r\n"
-            "[  2]\t\t1.00000\t\r\n"
-            "\r\n"
-            "Overall similarities:\r\n"
-            "\t[  2]\t[  3]\t\r\n"
-            "[  1]\t0.99999\t0.08830\t\r\n"
-            "[  2]\t\t0.12476\t\r\n",
-            CountLine(3) + kFinishLine);
+  dir.Write("c.bin", ThreeFilesMatrix('\xff'));
+  dir.Write("a.bin", ThreeFilesMatrix(0));
+  dir.Write("B.bin", ThreeFilesMatrix(1));
+  ExpectRun({"*.bin"}, 0, kThreeFilesReport, CountLine(3) + kFinishLine);
 }
 
 TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {

@@ -22,24 +22,18 @@ class CompareNamesInLocale : public testing::Test {
 
 TEST_F(CompareNamesInLocale, CLocaleFoldsAsciiThenOrdersByByte) {
   ASSERT_TRUE(UseLocale("C"));
-  const struct {
-    const char* a;
-    const char* b;
-    int order;
-  } cases[] = {
-      {"a.bin", "A.BIN", 0},
-      {"a.bin", "B.bin", -1},
-      {"Zeta", "alpha", 1},
-      {"a_b", "ab", -1},  // '_' sorts before letters, as they fold to lower case
-      {"ab", "abc", -1},
-      {"", "a", -1},
-      {"\xc3\xbc", "\xc3\x9c", 1},  // no folding beyond ASCII: bytes decide
-      {"\xff", "z", 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Sign(CompareNames(c.a, c.b)), c.order) << c.a << " / " << c.b;
-    EXPECT_EQ(Sign(CompareNames(c.b, c.a)), -c.order) << c.b << " / " << c.a;
-  }
+  ExpectNameOrders(
+      {
+          {"a.bin", "A.BIN", 0},
+          {"a.bin", "B.bin", -1},
+          {"Zeta", "alpha", 1},
+          {"a_b", "ab", -1},  // '_' sorts before letters, as they fold to lower case
+          {"ab", "abc", -1},
+          {"", "a", -1},
+          {"\xc3\xbc", "\xc3\x9c", 1},  // no folding beyond ASCII: bytes decide
+          {"\xff", "z", 1},
+      },
+      CompareNames);
 }
 
 TEST_F(CompareNamesInLocale, Utf8LocaleFoldsNonAsciiLetters) {
