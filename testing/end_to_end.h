@@ -19,6 +19,11 @@ inline constexpr char kEmptyTables[] =
     "Inter matrix similarities:\r\n\t\r\n\r\n"
     "Overall similarities:\r\n\t\r\n";
 
+// A matrix file: the intra matrix filled with `intra`, the inter one with `inter`.
+inline std::string FilledMatrixFile(char intra = 0, char inter = 0) {
+  return std::string(64, intra) + std::string(64, inter);
+}
+
 // The count line for `files` files.
 std::string CountLine(std::size_t files);
 
