@@ -51,7 +51,7 @@ void BM_SimilarityKernel(benchmark::State& state, const SimilarityKernel& kernel
   const RowTileBuffer buffer(width);
   const RowTileOutput& out = buffer.out();
   for (auto _ : state) {
-    kernel.row_tile(packed, 0, 0, out);
+    kernel.row_tile(packed, 0, 0, packed.blocks(), out);
     benchmark::DoNotOptimize(out.intra[0]);
     benchmark::ClobberMemory();
   }

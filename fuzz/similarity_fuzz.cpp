@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<TCustomMatrix> files(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::memcpy(files[i].IntraMatrix.data(), data + i * MatrixFileSize, kMatrixCells);
-    std::memcpy(files[i].InterMatrix.data(), data + i * MatrixFileSize + kMatrixCells, kMatrixCells);
+    std::memcpy(files[i].InterMatrix.data(), data + i * MatrixFileSize + kMatrixCells,
+                kMatrixCells);
   }
   const PackedMatrices packed(files);
   const std::size_t width = packed.blocks() * kBlockFiles;
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RowTileOutput& out = buffer.out();
   for (const SimilarityKernel& kernel : SupportedSimilarityKernels()) {
     for (std::size_t row = 0; row < count; row += kTileRows) {
-      kernel.row_tile(packed, row, 0, out);
+      kernel.row_tile(packed, row, 0, packed.blocks(), out);
       for (std::size_t r = 0; r < kTileRows && row + r < count; ++r) {
         const std::span intra(out.intra[r], count);
         const std::span inter(out.inter[r], count);

@@ -42,10 +42,10 @@ void RowGroup(const double* block_cells, const double* const* rows, std::size_t 
 }
 
 // The estimates of a tile of kTileRows rows with the columns of blocks [first_block,
-// blocks()), V::kRows rows at a time.
+// end_block), V::kRows rows at a time.
 template <typename V>
 void RowTile(const PackedMatrices& packed, std::size_t row, std::size_t first_block,
-             const RowTileOutput& out) {
+             std::size_t end_block, const RowTileOutput& out) {
   using Vec = typename V::Vec;
   const double* const cells = packed.data();
   const double* rows[kTileRows];
@@ -53,10 +53,10 @@ void RowTile(const PackedMatrices& packed, std::size_t row, std::size_t first_bl
     const std::size_t file = row + r < packed.files() ? row + r : packed.files() - 1;
     rows[r] = cells + file / kBlockFiles * kBlockStride + file % kBlockFiles;
   }
-  for (std::size_t block = first_block; block < packed.blocks(); ++block) {
+  for (std::size_t block = first_block; block < end_block; ++block) {
     const double* const block_cells = cells + block * kBlockStride;
     for (std::size_t lane = 0; lane < kBlockFiles; lane += V::kLanes) {
-      const std::size_t column = block * kBlockFiles + lane;
+      const std::size_t column = (block - first_block) * kBlockFiles + lane;
       for (std::size_t group = 0; group < kTileRows; group += V::kRows) {
         Vec intra[V::kRows];
         Vec inter[V::kRows];

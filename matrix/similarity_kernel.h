@@ -17,8 +17,8 @@ inline constexpr double kSimilarityEstimateError = 0x1p-45;
 // Row files that a kernel takes at a time.
 inline constexpr std::size_t kTileRows = 8;
 
-// Where a kernel puts the similarities of kTileRows row files with the column files: for each
-// row file and part, one double per column file, at the column file's position.
+// Where a kernel puts the estimates for kTileRows row files with a run of column files: for each
+// row file and part, one double per column file, from the run's first column on.
 struct RowTileOutput {
   double* intra[kTileRows];
   double* inter[kTileRows];
@@ -27,7 +27,7 @@ struct RowTileOutput {
 // A RowTileOutput in memory of its own.
 class RowTileBuffer {
  public:
-  // Room for `columns` column files: packed.blocks() * kBlockFiles for a kernel's tiles.
+  // Room for `columns` column files: kBlockFiles for each block of a kernel's tiles.
   explicit RowTileBuffer(std::size_t columns = 0) { Resize(columns); }
   // Makes room for `columns` column files; what was there is lost.
   void Resize(std::size_t columns);
@@ -44,11 +44,11 @@ struct SimilarityKernel {
   // The instruction set: "sse2", "avx2", "avx512" or "neon".
   const char* name;
   // The estimates for files `row` to `row + kTileRows - 1` (the last file in place of those
-  // past it) with every file of blocks [first_block, packed.blocks()). Each output array needs
-  // room for packed.blocks() * kBlockFiles values; slots of positions past packed.files() get
-  // values of no meaning.
+  // past it) with every file of blocks [first_block, end_block), file first_block * kBlockFiles
+  // + i at index i of each output array, which needs room for (end_block - first_block) *
+  // kBlockFiles values; slots of files past packed.files() get values of no meaning.
   void (*row_tile)(const PackedMatrices& packed, std::size_t row, std::size_t first_block,
-                   const RowTileOutput& out);
+                   std::size_t end_block, const RowTileOutput& out);
 };
 
 // The kernels this processor can run, the fastest last.

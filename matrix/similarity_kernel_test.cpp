@@ -56,23 +56,25 @@ std::vector<TCustomMatrix> RandomFiles(std::size_t count, std::mt19937_64& rando
 // |estimate - exact| / exact.
 double RelativeError(double estimate, double exact) { return std::abs(estimate - exact) / exact; }
 
-// The kernel's tile for rows [row, row + kTileRows) checked against the definition, for every
-// column the kernel computes: within the bound, and exactly 1 for equal matrices. Returns the
-// largest relative error seen.
+// The kernel's tile for rows [row, row + kTileRows) and the columns of blocks [first_block,
+// end_block) checked against the definition: within the bound, and exactly 1 for equal
+// matrices. Returns the largest relative error seen.
 double ExpectTileWithinBound(const SimilarityKernel& kernel,
                              const std::vector<TCustomMatrix>& files, const PackedMatrices& packed,
-                             std::size_t row, std::size_t first_block) {
-  const std::size_t width = packed.blocks() * kBlockFiles;
-  const RowTileBuffer buffer(width);
+                             std::size_t row, std::size_t first_block, std::size_t end_block) {
+  const RowTileBuffer buffer((end_block - first_block) * kBlockFiles);
   const RowTileOutput& out = buffer.out();
-  kernel.row_tile(packed, row, first_block, out);
+  kernel.row_tile(packed, row, first_block, end_block, out);
   double largest = 0;
+  const std::size_t first_column = first_block * kBlockFiles;
+  const std::size_t end_column = std::min(end_block * kBlockFiles, files.size());
   for (std::size_t r = 0; r < kTileRows && row + r < files.size(); ++r) {
     const TCustomMatrix& b = files[row + r];
-    for (std::size_t column = first_block * kBlockFiles; column < files.size(); ++column) {
+    for (std::size_t column = first_column; column < end_column; ++column) {
       const TCustomMatrix& a = files[column];
-      const std::pair<double, double> parts[] = {{out.intra[r][column], IntraSimilarity(a, b)},
-                                                 {out.inter[r][column], InterSimilarity(a, b)}};
+      const std::size_t at = column - first_column;
+      const std::pair<double, double> parts[] = {{out.intra[r][at], IntraSimilarity(a, b)},
+                                                 {out.inter[r][at], InterSimilarity(a, b)}};
       for (const auto& [estimate, exact] : parts) {
         if (exact == 1) {
           EXPECT_EQ(estimate, 1.0);
@@ -124,8 +126,8 @@ class EveryKernel : public testing::TestWithParam<SimilarityKernel> {};
 INSTANTIATE_TEST_SUITE_P(Supported, EveryKernel, testing::ValuesIn(SupportedSimilarityKernels()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Every tile position of several file counts, around the block size and the tile height,
-// against the definition.
+// Every tile position of several file counts, around the block size and the tile height, with
+// every run of column blocks, against the definition.
 TEST_P(EveryKernel, TilesEstimateTheDefinitionWithinTheBound) {
   const SimilarityKernel& kernel = GetParam();
   std::mt19937_64 random(6);
@@ -133,10 +135,13 @@ TEST_P(EveryKernel, TilesEstimateTheDefinitionWithinTheBound) {
     const std::vector<TCustomMatrix> files = RandomFiles(count, random);
     const PackedMatrices packed(files);
     for (std::size_t row = 0; row < count; ++row) {
-      ExpectTileWithinBound(kernel, files, packed, row, (row + 1) / kBlockFiles);
-      if (HasFailure()) return;
+      for (std::size_t first = 0; first < packed.blocks(); ++first) {
+        for (std::size_t end = first + 1; end <= packed.blocks(); ++end) {
+          ExpectTileWithinBound(kernel, files, packed, row, first, end);
+          if (HasFailure()) return;
+        }
+      }
     }
-    ExpectTileWithinBound(kernel, files, packed, 0, 0);
   }
 }
 
@@ -150,7 +155,7 @@ TEST_P(EveryKernel, EstimatesDrivenFarFromTheDefinitionStayWithinTheBound) {
     for (int first = 1; first <= 40; first += 3) files.push_back(FarEstimate(direction, first));
   }
   const PackedMatrices packed(files);
-  const double largest = ExpectTileWithinBound(kernel, files, packed, 0, 0);
+  const double largest = ExpectTileWithinBound(kernel, files, packed, 0, 0, packed.blocks());
   EXPECT_GT(largest, kSimilarityEstimateError / 4);
 }
 

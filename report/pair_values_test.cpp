@@ -86,7 +86,7 @@ TEST(PairValues, ValuesNearABoundaryAreTheDefinitions) {
     // The estimate really lies near: the fixture shows what it claims.
     const PackedMatrices packed(files);
     const RowTileBuffer buffer(packed.blocks() * kBlockFiles);
-    FastestSimilarityKernel().row_tile(packed, 1, 0, buffer.out());
+    FastestSimilarityKernel().row_tile(packed, 1, 0, packed.blocks(), buffer.out());
     const double intra = buffer.out().intra[0][3];
     const double inter = buffer.out().inter[0][3];
     const double estimate = table == Table::kIntra   ? intra

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const RowTileOutput& out = buffer.out();
     std::vector<std::uint32_t> shown(kBatchFiles);
     for (std::size_t row = 0; row < kBatchFiles; row += kTileRows) {
-      kernel.row_tile(packed, row, 0, out);
+      kernel.row_tile(packed, row, 0, packed.blocks(), out);
       for (std::size_t r = 0; r < kTileRows; ++r) {
         const std::span intra(out.intra[r], kBatchFiles);
         const std::span inter(out.inter[r], kBatchFiles);
