@@ -90,31 +90,27 @@ double ExpectTileWithinBound(const SimilarityKernel& kernel,
 }
 
 // A file whose similarity with a file of zero cells the kernels estimate as far from the
-// definition as one step at a time can push it, upwards (direction 1) or downwards (-1): each
-// step takes the cell difference that moves the estimate furthest from the exact product.
+// definition as one step at a time can push it, upwards (direction 1) or downwards (-1): after
+// a first step of `first_difference`, each step takes the cell difference that moves the
+// estimate furthest from the exact product.
 TCustomMatrix FarEstimate(int direction, int first_difference) {
   TCustomMatrix file;
   double exact = 1.0;
   double estimate = 1.0;
+  const auto estimate_step = [&](int d) { return estimate * ((65536 - d * d) / 65536.0); };
   for (std::size_t step = 0; step < kMatrixCells; ++step) {
-    int best = 0;
-    double best_exact = exact;
-    double best_estimate = estimate;
+    int best = first_difference;
     double best_drift = -1;
-    for (int d = step == 0 ? first_difference : 1; d < 256; ++d) {
+    for (int d = 1; step > 0 && d < 256; ++d) {
       const double next_exact = MultiplyByCellFactor(exact, d);
-      const double next_estimate = estimate * ((65536 - d * d) / 65536.0);
-      const double drift = direction * (next_estimate - next_exact) / next_exact;
+      const double drift = direction * (estimate_step(d) - next_exact) / next_exact;
       if (drift > best_drift) {
         best = d;
-        best_exact = next_exact;
-        best_estimate = next_estimate;
         best_drift = drift;
       }
-      if (step == 0) break;  // the first step only sets the start
     }
-    exact = best_exact;
-    estimate = best_estimate;
+    exact = MultiplyByCellFactor(exact, best);
+    estimate = estimate_step(best);
     const std::size_t k = kStepOrder[step];
     file.IntraMatrix[k] = file.InterMatrix[k] = static_cast<std::uint8_t>(best);
   }

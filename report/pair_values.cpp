@@ -62,34 +62,40 @@ std::span<const std::uint32_t> PairValues::Compute(Table table, std::size_t begi
         const std::span inter(out.inter[r] + (first_column - strip_column), values);
         const std::size_t pair = FirstPairOfRow(count, row + r) + (first_column - (row + r + 1));
         const std::span into = shown.subspan(pair - first_pair, values);
-        const TCustomMatrix& b = files_[row + r];
-        const auto exact_intra = [&](std::size_t i) {
-          return ToExtended(IntraSimilarity(files_[first_column + i], b));
-        };
-        const auto exact_inter = [&](std::size_t i) {
-          return ToExtended(InterSimilarity(files_[first_column + i], b));
-        };
-        const auto exact_overall = [&](std::size_t i) {
-          return OverallSimilarity(files_[first_column + i], b);
-        };
-        switch (table) {
-          case Table::kIntra:
-            ShownValues(intra, into, exact_intra);
-            if (keep_) {
-              ShownValues(inter, std::span(kept_inter_.data() + pair, values), exact_inter);
-              ShownOverallValues(intra, inter, std::span(kept_overall_.data() + pair, values),
-                                 exact_overall);
-            }
-            break;
-          case Table::kInter:
-            ShownValues(inter, into, exact_inter);
-            break;
-          case Table::kOverall:
-            ShownOverallValues(intra, inter, into, exact_overall);
-            break;
-        }
+        ShowRow(table, row + r, first_column, pair, intra, inter, into);
       }
     }
   }
   return shown;
+}
+
+void PairValues::ShowRow(Table table, std::size_t row, std::size_t first_column, std::size_t pair,
+                         std::span<const double> intra, std::span<const double> inter,
+                         std::span<std::uint32_t> into) {
+  const TCustomMatrix& b = files_[row];
+  const auto exact_intra = [&](std::size_t i) {
+    return ToExtended(IntraSimilarity(files_[first_column + i], b));
+  };
+  const auto exact_inter = [&](std::size_t i) {
+    return ToExtended(InterSimilarity(files_[first_column + i], b));
+  };
+  const auto exact_overall = [&](std::size_t i) {
+    return OverallSimilarity(files_[first_column + i], b);
+  };
+  switch (table) {
+    case Table::kIntra:
+      ShownValues(intra, into, exact_intra);
+      if (keep_) {
+        ShownValues(inter, std::span(kept_inter_.data() + pair, into.size()), exact_inter);
+        ShownOverallValues(intra, inter, std::span(kept_overall_.data() + pair, into.size()),
+                           exact_overall);
+      }
+      break;
+    case Table::kInter:
+      ShownValues(inter, into, exact_inter);
+      break;
+    case Table::kOverall:
+      ShownOverallValues(intra, inter, into, exact_overall);
+      break;
+  }
 }

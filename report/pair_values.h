@@ -44,6 +44,12 @@ class PairValues {
   // tables' if they are kept.
   std::span<const std::uint32_t> Compute(Table table, std::size_t begin, std::size_t end,
                                          RowScratch& scratch);
+  // Shows the estimates for row `row` with the files from `first_column` on, `table`'s into
+  // `into`; on the intra table's pass it also keeps the other tables' values, from pair `pair`
+  // on, when they are kept.
+  void ShowRow(Table table, std::size_t row, std::size_t first_column, std::size_t pair,
+               std::span<const double> intra, std::span<const double> inter,
+               std::span<std::uint32_t> into);
   // The kept values of rows [begin, end).
   std::span<const std::uint32_t> Kept(const PageArray<std::uint32_t>& kept, std::size_t begin,
                                       std::size_t end) const;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@ std::string Hex(const TCustomMatrix& file) {
 }
 
 std::string Text(std::uint32_t shown) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%05u", shown / kShownOne, shown % kShownOne);
-  return text;
+  char text[kShownTextSize + 1];
+  WriteShownValues(text, std::span(&shown, 1));
+  return std::string(text, kShownTextSize);
 }
 
 }  // namespace
