@@ -5,7 +5,7 @@ set(uses_platform platform)
 set(uses_matrix platform matrix)
 set(uses_report platform matrix report)
 set(uses_app platform matrix report app)
-set(uses_testing platform matrix testing)
+set(uses_testing platform matrix report testing)
 set(uses_map map)
 
 set(errors "")

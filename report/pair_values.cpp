@@ -4,6 +4,7 @@
 
 #include "matrix/similarity.h"
 #include "report/shown_value.h"
+#include "report/similarity_table.h"
 #include "report/table_layout.h"
 
 namespace {

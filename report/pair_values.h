@@ -9,9 +9,7 @@
 #include "matrix/packed_matrices.h"
 #include "matrix/similarity_kernel.h"
 #include "platform/page_memory.h"
-
-// The report's tables, in the order they are written.
-enum class Table { kIntra, kInter, kOverall };
+#include "report/report_format.h"
 
 // Pairs whose inter and overall values PairValues keeps (8 bytes a pair, 256 MiB at most);
 // past this they are computed again for their tables.

@@ -7,7 +7,7 @@
 
 #include "matrix/similarity.h"
 #include "report/shown_value.h"
-#include "report/table_layout.h"
+#include "report/similarity_table.h"
 #include "testing/test_data.h"
 
 namespace {

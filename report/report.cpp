@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "report/file_tag.h"
 #include "report/pair_values.h"
+#include "report/report_format.h"
 #include "report/similarity_table.h"
 
 namespace {
@@ -15,13 +15,6 @@ namespace {
 // Fewer pairs than this are not worth a second thread.
 constexpr std::size_t kMinThreadedPairs = 4096;
 constexpr unsigned kMaxThreads = 8;
-
-constexpr struct {
-  Table table;
-  std::string_view title;
-} kTables[] = {{Table::kIntra, "Intra matrix similarities:"},
-               {Table::kInter, "Inter matrix similarities:"},
-               {Table::kOverall, "Overall similarities:"}};
 
 }  // namespace
 
@@ -31,12 +24,11 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
   std::string line;
   for (std::size_t position = 0; position < count; ++position) {
     line.clear();
-    AppendFileTag(line, position + 1);
-    line.append("\t").append(list[position].name);
+    AppendFileListLine(line, position + 1, list[position].name);
     WriteLine(out, line);
   }
   WriteLine(out, "");
-  WriteLine(err, std::to_string(count) + " files to cross-compare:");
+  WriteLine(err, CountLine(count));
 
   std::vector<TCustomMatrix> files(count);
   for (std::size_t position = 0; position < count; ++position) {
@@ -49,11 +41,11 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
                                : std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
   OrderedWriter writer(out, threads);
   std::vector<RowScratch> scratch(writer.threads());
-  for (const auto& [table, title] : kTables) {
+  for (const Table table : kTables) {
     if (table != Table::kIntra) WriteLine(out, "");
     WriteSimilarityTable(
-        title, count,
-        [&, table = table](std::size_t begin, std::size_t end, unsigned worker) {
+        TableTitle(table), count,
+        [&, table](std::size_t begin, std::size_t end, unsigned worker) {
           return values.Rows(table, begin, end, scratch[worker]);
         },
         writer, out);
@@ -61,5 +53,5 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
   // The finish line says the report is complete, so the report is passed
   // on first: a failure to write it must show instead of the finish line.
   out.Flush();
-  err.Write("\rCross compare finished.\r\n");
+  WriteLine(err, kFinishLine);
 }

@@ -1,8 +1,6 @@
 #include "report/shown_value.h"
 
-#include <array>
 #include <cmath>
-#include <cstring>
 
 #include "matrix/similarity_kernel.h"
 #include "report/number_format.h"
@@ -63,25 +61,6 @@ bool EstimateShownOverallValues(const double* intra, const double* inter, std::s
   return near != 0;
 }
 
-// "d.dd" for each shown value / 1000, and "ddd\t" for each remainder.
-struct TextParts {
-  std::array<std::array<char, 4>, kShownOne / 1000 + 1> head;
-  std::array<std::array<char, 4>, 1000> tail;
-};
-
-constexpr TextParts kTextParts = [] {
-  TextParts parts{};
-  for (std::size_t i = 0; i < parts.head.size(); ++i) {
-    parts.head[i] = {static_cast<char>('0' + i / 100), '.', static_cast<char>('0' + i / 10 % 10),
-                     static_cast<char>('0' + i % 10)};
-  }
-  for (std::size_t i = 0; i < parts.tail.size(); ++i) {
-    parts.tail[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
-                     static_cast<char>('0' + i % 10), '\t'};
-  }
-  return parts;
-}();
-
 }  // namespace
 
 std::uint32_t ShownValue(Extended similarity) {
@@ -100,13 +79,4 @@ bool EstimateShownOverallValues(std::span<const double> intra, std::span<const d
 
 bool NearShownBoundary(double estimate, std::uint32_t shown, double margin) {
   return NearBoundary(ScaledPlusHalf(estimate), shown, margin);
-}
-
-char* WriteShownValues(char* out, std::span<const std::uint32_t> values) {
-  for (const std::uint32_t value : values) {
-    std::memcpy(out, kTextParts.head[value / 1000].data(), 4);
-    std::memcpy(out + 4, kTextParts.tail[value % 1000].data(), 4);
-    out += kShownTextSize + 1;
-  }
-  return out;
 }

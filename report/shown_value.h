@@ -1,9 +1,8 @@
 #pragma once
-// The values the report shows, as integers. A similarity in [0, 1] is shown with five decimals,
-// as k / 10^5 for k from 0 ("0.00000") to kShownOne ("1.00000"); k is its shown value. The
-// functions below take estimates of similarities (see kSimilarityEstimateError) and find their
-// shown values in double precision, asking for the exact similarity only where an estimate lies
-// within kShownValueMargin of a boundary between two shown values.
+// The shown values of similarities (see report_format.h). The functions below take estimates of
+// similarities (see kSimilarityEstimateError) and find their shown values in double precision,
+// asking for the exact similarity only where an estimate lies within kShownValueMargin of a
+// boundary between two shown values.
 
 #include <cmath>
 #include <cstddef>
@@ -11,17 +10,12 @@
 #include <span>
 
 #include "matrix/extended.h"
-
-// The shown value of 1.
-inline constexpr std::uint32_t kShownOne = 100'000;
+#include "report/report_format.h"
 
 // How near a boundary between two shown values (in units of 10^-5) an estimate must be for the
 // exact path to decide. An estimate within kSimilarityEstimateError of its similarity, and of an
 // overall similarity made from two such, errs by less than 2.9e-9 units; this is 3.7e-9.
 inline constexpr double kShownValueMargin = 0x1p-28;
-
-// Characters of a shown value's text ("d.ddddd").
-inline constexpr std::size_t kShownTextSize = 7;
 
 // The shown value of a similarity in [0, 1], exactly.
 std::uint32_t ShownValue(Extended similarity);
@@ -67,7 +61,3 @@ void ShownOverallValues(std::span<const double> intra, std::span<const double> i
     }
   }
 }
-
-// Writes the text of each shown value followed by a TAB at `out`, which has room for
-// (kShownTextSize + 1) * values.size() characters; returns the end of what was written.
-char* WriteShownValues(char* out, std::span<const std::uint32_t> values);

@@ -103,18 +103,6 @@ TEST(ShownValue, IsTheReportsRoundingInUnitsOfTenToMinus5) {
   for (const auto& c : cases) EXPECT_EQ(ShownValue(c.value), c.shown) << c.shown;
 }
 
-TEST(WriteShownValues, WritesEveryShownValueAsFiveDecimalsAndATab) {
-  std::vector<std::uint32_t> every(kShownOne + 1);
-  for (std::uint32_t k = 0; k <= kShownOne; ++k) every[k] = k;
-  std::string text(every.size() * (kShownTextSize + 1), '\0');
-  ASSERT_EQ(WriteShownValues(text.data(), every), text.data() + text.size());
-  for (std::uint32_t k = 0; k <= kShownOne; ++k) {
-    char expected[16];
-    std::snprintf(expected, sizeof expected, "%u.%05u\t", k / kShownOne, k % kShownOne);
-    ASSERT_EQ(text.substr(k * (kShownTextSize + 1), kShownTextSize + 1), expected) << k;
-  }
-}
-
 // Values at every boundary, estimated exactly and at both ends of the error bound: the exact
 // path decides all of them. With half the margin the far estimates go wrong, so the cases
 // reach where it matters.

@@ -4,20 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "report/file_tag.h"
-#include "report/shown_value.h"
+#include "report/report_format.h"
 
 namespace {
 
 // Bytes of text a chunk of rows should hold: enough to keep a thread busy and the writes large,
 // little enough that a few chunks in memory stay small.
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-// The length of row `row`'s line: its tag, its TABs, its values and the line end.
-std::size_t RowBytes(std::size_t count, std::size_t row) {
-  const std::size_t tag = std::max<std::size_t>(5, std::to_string(row + 1).size() + 2);
-  return tag + (row + 1) + (count - row - 1) * (kShownTextSize + 1) + kLineEnd.size();
-}
 
 // The first row of each chunk, and `count - 1` (the end of the rows) last. Chunks start at
 // multiples of kTableChunkRows rows and hold about kChunkBytes, or kTableChunkRows rows when those
@@ -30,7 +23,7 @@ std::vector<std::size_t> ChunkStarts(std::size_t count) {
       starts.push_back(row);
       bytes = 0;
     }
-    bytes += RowBytes(count, row);
+    bytes += RowLineSize(count, row);
   }
   starts.push_back(count < 1 ? 0 : count - 1);
   return starts;
@@ -38,11 +31,8 @@ std::vector<std::size_t> ChunkStarts(std::size_t count) {
 
 void WriteHeading(std::string_view title, std::size_t count, OutputStream& out) {
   WriteLine(out, title);
-  std::string line = "\t";
-  for (std::size_t column = 1; column < count; ++column) {
-    AppendFileTag(line, column + 1);
-    line.push_back('\t');
-  }
+  std::string line;
+  AppendHeadingLine(line, count);
   WriteLine(out, line);
 }
 
@@ -57,15 +47,14 @@ void WriteSimilarityTable(std::string_view title, std::size_t count, const Table
     const std::size_t end = starts[chunk + 1];
     const std::span<const std::uint32_t> shown = rows(begin, end, worker);
     std::size_t bytes = 0;
-    for (std::size_t row = begin; row < end; ++row) bytes += RowBytes(count, row);
+    for (std::size_t row = begin; row < end; ++row) bytes += RowLineSize(count, row);
     text.reserve(bytes);
     std::size_t at = 0;
     for (std::size_t row = begin; row < end; ++row) {
       const std::size_t values = count - row - 1;
-      AppendFileTag(text, row + 1);
-      text.append(row + 1, '\t');
+      AppendRowStart(text, row);
       const std::size_t start = text.size();
-      text.resize(start + values * (kShownTextSize + 1) + kLineEnd.size());
+      text.resize(start + values * kShownFieldSize + kLineEnd.size());
       char* const line_end =
           WriteShownValues(text.data() + start, std::span(shown).subspan(at, values));
       std::copy(kLineEnd.begin(), kLineEnd.end(), line_end);

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/file_tag.h"
-#include "report/shown_value.h"
+#include "report/report_format.h"
 #include "testing/string_output.h"
 
 namespace {

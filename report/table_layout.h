@@ -1,6 +1,6 @@
 #pragma once
-// How the tables lay out the pairs of files: row r (file r + 1 as B, r from 0) holds the pairs
-// with every later file as A, and the rows are made in chunks.
+// The order of the pairs of files in a table: row r (file r + 1 as B, r from 0) holds the pairs
+// with every later file as A, by column.
 
 #include <cstddef>
 
@@ -14,5 +14,7 @@ inline std::size_t PairsOf(std::size_t count) {
   return count < 2 ? 0 : FirstPairOfRow(count, count - 1);
 }
 
-// The rows of a chunk of a table start at a multiple of this.
-inline constexpr std::size_t kTableChunkRows = 8;
+// The index of the pair of files at positions `row` < `column` among `count` files.
+inline std::size_t PairIndex(std::size_t count, std::size_t row, std::size_t column) {
+  return FirstPairOfRow(count, row) + (column - row - 1);
+}

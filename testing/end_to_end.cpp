@@ -2,15 +2,6 @@
 
 #include <regex>
 
-std::string CountLine(std::size_t files) {
-  return std::to_string(files) + " files to cross-compare:\r\n";
-}
-
-std::string Tag(std::size_t number) {
-  const std::string digits = std::to_string(number);
-  return "[" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits + "]";
-}
-
 std::string MaskAddress(const std::string& text) {
   return std::regex_replace(text, std::regex(" bei [0-9A-F]{8}\\."), " bei XXXXXXXX.");
 }

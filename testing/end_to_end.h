@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "report/report_format.h"
 #include "testing/run_tool.h"
 #include "testing/temp_dir.h"
 
 // The syntax line, the finish line and the empty tables (a report of no file or of one file).
 inline constexpr char kSyntaxLine[] = "Syntax: Pellando <filemask> [...]\r\n";
-inline constexpr char kFinishLine[] = "\rCross compare finished.\r\n";
+inline const std::string kErrFinishLine = std::string(kFinishLine) + std::string(kLineEnd);
 inline constexpr char kEmptyTables[] =
     "Intra matrix similarities:\r\n\t\r\n\r\n"
     "Inter matrix similarities:\r\n\t\r\n\r\n"
@@ -24,11 +25,10 @@ inline std::string FilledMatrixFile(char intra = 0, char inter = 0) {
   return std::string(64, intra) + std::string(64, inter);
 }
 
-// The count line for `files` files.
-std::string CountLine(std::size_t files);
-
-// The tag of file `number`: "[  1]", "[256]", "[1000]".
-std::string Tag(std::size_t number);
+// The count line for `files` files, with its line end.
+inline std::string ErrCountLine(std::size_t files) {
+  return CountLine(files) + std::string(kLineEnd);
+}
 
 // The top-level report with its code address replaced by XXXXXXXX, or the text unchanged when
 // the address is not 8 hexadecimal digits.

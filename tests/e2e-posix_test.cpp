@@ -59,14 +59,14 @@ TEST_F(EndToEndPosix, NamedFilesAreFoundInADirectoryThatCannotBeListed) {
       {{"locked/a.bin"},
        0,
        "[  1]\ta.bin\r\n\r\n" + std::string(kEmptyTables),
-       CountLine(1) + kFinishLine},
+       ErrCountLine(1) + kErrFinishLine},
       // Wildcards need a listing; a directory, a name that is not there or no
       // name at all match nothing.
       {{"locked/*.bin", "locked/?.bin", "locked/*", "locked/sub.bin", "locked/missing.bin",
         "locked/A.BIN", "locked/"},
        0,
        empty,
-       CountLine(0) + kFinishLine},
+       ErrCountLine(0) + kErrFinishLine},
       {{"locked/short.bin"},
        3,
        "",
@@ -130,7 +130,7 @@ TEST_F(EndToEndPosix, OnATerminalTheCountLineComesBeforeTheFirstTable) {
   dir.Write("a.bin", FilledMatrixFile());
   RunOptions terminal;
   terminal.terminal = true;
-  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + CountLine(1) + kEmptyTables + kFinishLine, "",
+  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + ErrCountLine(1) + kEmptyTables + kErrFinishLine, "",
             terminal);
 }
 

@@ -38,20 +38,20 @@ TEST_F(EndToEnd, NoArgumentsShowsTheSyntaxLine) { ExpectRun({}, 1, "", kSyntaxLi
 
 TEST_F(EndToEnd, MaskThatMatchesNothingGivesTheEmptyReport) {
   ExpectRun({"*.bin", "missing-dir/*"}, 0, std::string("\r\n") + kEmptyTables,
-            CountLine(0) + kFinishLine);
+            ErrCountLine(0) + kErrFinishLine);
 }
 
 TEST_F(EndToEnd, OneFileGivesTablesWithoutRows) {
   dir.Write("m.bin", FilledMatrixFile());
   ExpectRun({"m.bin"}, 0, std::string("[  1]\tm.bin\r\n\r\n") + kEmptyTables,
-            CountLine(1) + kFinishLine);
+            ErrCountLine(1) + kErrFinishLine);
 }
 
 TEST_F(EndToEnd, ThreeFileReport) {
   dir.Write("c.bin", ThreeFilesMatrix('\xff'));
   dir.Write("a.bin", ThreeFilesMatrix(0));
   dir.Write("B.bin", ThreeFilesMatrix(1));
-  ExpectRun({"*.bin"}, 0, kThreeFilesReport, CountLine(3) + kFinishLine);
+  ExpectRun({"*.bin"}, 0, kThreeFilesReport, ErrCountLine(3) + kErrFinishLine);
 }
 
 TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {
@@ -61,7 +61,7 @@ TEST_F(EndToEnd, IdenticalFilesAreOneEverywhere) {
   ExpectRun({"*"}, 0,
             "[  1]\tx.bin\r\n[  2]\ty.bin\r\n\r\nIntra matrix similarities" + table +
                 "\r\nInter matrix similarities" + table + "\r\nOverall similarities" + table,
-            CountLine(2) + kFinishLine);
+            ErrCountLine(2) + kErrFinishLine);
 }
 
 // Pairs whose value lies so near a boundary between two texts that the exact arithmetic
@@ -74,10 +74,11 @@ TEST_F(EndToEnd, ValuesNearABoundaryShowTheExactText) {
     dir.Write(folder + "/2.bin", MatrixFileBytes(MatrixFileFromHex(row.fields[0])));
     const RunResult result = Run({folder + "/*.bin"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string title = row.fields[2] == "intra"   ? "Intra matrix similarities:"
-                              : row.fields[2] == "inter" ? "Inter matrix similarities:"
-                                                         : "Overall similarities:";
-    EXPECT_NE(result.out.find(title + "\r\n\t[  2]\t\r\n[  1]\t" + row.fields[3] + "\t\r\n"),
+    const Table table = row.fields[2] == "intra"   ? Table::kIntra
+                        : row.fields[2] == "inter" ? Table::kInter
+                                                   : Table::kOverall;
+    EXPECT_NE(result.out.find(std::string(TableTitle(table)) + "\r\n\t[  2]\t\r\n[  1]\t" +
+                              row.fields[3] + "\t\r\n"),
               std::string::npos)
         << "line " << row.line << ": " << result.out;
   }
@@ -102,7 +103,7 @@ TEST_F(EndToEnd, FirstCollectedOfEqualNamesIsKeptWithItsContents) {
         << result.out;
     EXPECT_NE(result.out.find(std::string("[  1]\t") + c.value + "\t\r\n"), std::string::npos)
         << result.out;
-    EXPECT_EQ(result.err, CountLine(2) + kFinishLine);
+    EXPECT_EQ(result.err, ErrCountLine(2) + kErrFinishLine);
   }
 }
 
@@ -154,7 +155,7 @@ TEST_F(EndToEnd, ThreeHundredArgumentsAndFiles) {
   }
   const RunResult result = Run(masks);
   ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, CountLine(300) + kFinishLine);
+  EXPECT_EQ(result.err, ErrCountLine(300) + kErrFinishLine);
   EXPECT_NE(result.out.find("\r\n[ 42]\tf042.bin\r\n"), std::string::npos);
   EXPECT_NE(result.out.find("\r\n[300]\tf300.bin\r\n\r\n"), std::string::npos);
   // The last row of the first table: file 299's tag, 299 TABs and one value.
@@ -172,7 +173,7 @@ TEST_F(EndToEnd, FullDiskEndsWithTheTopLevelReport) {
   full.stdout_path = "/dev/full";
   const RunResult result = Run({"*.bin"}, full);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(MaskAddress(result.err), CountLine(2) + "Exception EInOutError in Modul " + kModule +
+  EXPECT_EQ(MaskAddress(result.err), ErrCountLine(2) + "Exception EInOutError in Modul " + kModule +
                                          " bei XXXXXXXX.\r\nZu wenig Speicherplatz.\r\n\r\n");
 }
 
@@ -186,8 +187,8 @@ TEST_F(EndToEnd, BrokenOrClosedOutputIsAFailure) {
        {std::pair{broken, "E/A-Fehler 109."}, std::pair{closed, "E/A-Fehler 6."}}) {
     const RunResult result = Run({"a.bin"}, options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(MaskAddress(result.err), CountLine(1) + "Exception EInOutError in Modul " + kModule +
-                                           " bei XXXXXXXX.\r\n" + message + "\r\n\r\n");
+    EXPECT_EQ(MaskAddress(result.err), ErrCountLine(1) + "Exception EInOutError in Modul " +
+                                           kModule + " bei XXXXXXXX.\r\n" + message + "\r\n\r\n");
   }
 }
 

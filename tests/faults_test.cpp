@@ -36,8 +36,6 @@ std::string KindMatrix(int kind) {
   if (kind == 1) bytes[0] = '\xff';
   return bytes;
 }
-constexpr const char* kTitles[] = {
-    "Intra matrix similarities:", "Inter matrix similarities:", "Overall similarities:"};
 constexpr const char* kDifferentKinds[] = {"0.00780", "1.00000", "0.08830"};
 
 // The standard output of a successful run over files of the two kinds, given
@@ -53,18 +51,21 @@ class ExpectedReport {
     const std::size_t rows = count < 2 ? 0 : count - 1;
     std::string text;
     if (unit_ == 0) {
-      for (std::size_t p = 0; p < count; ++p) text += Tag(p + 1) + "\t" + names_[p] + "\r\n";
+      for (std::size_t p = 0; p < count; ++p) {
+        AppendFileListLine(text, p + 1, names_[p]);
+        text += "\r\n";
+      }
       text += "\r\n";
     } else if (unit_ <= 3 * (rows + 1)) {
       const std::size_t table = (unit_ - 1) / (rows + 1);
       const std::size_t step = (unit_ - 1) % (rows + 1);
       if (step == 0) {
         if (table > 0) text += "\r\n";
-        text += std::string(kTitles[table]) + "\r\n\t";
-        for (std::size_t q = 1; q < count; ++q) text += Tag(q + 1) + "\t";
+        text += std::string(TableTitle(kTables[table])) + "\r\n";
+        AppendHeadingLine(text, count);
       } else {
         const std::size_t r = step - 1;
-        text += Tag(r + 1) + std::string(r + 1, '\t');
+        AppendRowStart(text, r);
         for (std::size_t q = r + 1; q < count; ++q)
           text.append(kinds_[q] == kinds_[r] ? "1.00000" : kDifferentKinds[table]).append("\t");
       }
@@ -175,12 +176,12 @@ TEST_F(Faults, FailingStandardStreamsEndWithStatus1) {
        full,
        {"many/*"},
        "",
-       CountLine(300) + kTopLevel + "Zu wenig Speicherplatz.\r\n\r\n"},
+       ErrCountLine(300) + kTopLevel + "Zu wenig Speicherplatz.\r\n\r\n"},
       {"reader leaves",
        leaves,
        {"many/*"},
        "",
-       CountLine(300) + kTopLevel + "E/A-Fehler 109.\r\n\r\n"},
+       ErrCountLine(300) + kTopLevel + "E/A-Fehler 109.\r\n\r\n"},
       // The count line cannot be written: what is buffered still goes out.
       {"closed error stream", closed_err, {"a.bin"}, "[  1]\ta.bin\r\n\r\n", ""},
       {"closed error stream, bad file", closed_err, {"*.bin"}, "", ""},
@@ -211,7 +212,7 @@ TEST_F(Faults, FileCutShortBeforeTheReadIsAReadBeyondTheEnd) {
   const RunResult plain = Run({"*.bin"}, {}, SHRINKING_BINARY);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, ExpectedReport({"a.bin"}, {0}).All());
-  EXPECT_EQ(plain.err, CountLine(1) + kFinishLine);
+  EXPECT_EQ(plain.err, ErrCountLine(1) + kErrFinishLine);
 }
 
 TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
@@ -223,7 +224,7 @@ TEST_F(Faults, FewFileDescriptorsAreEnoughBecauseEachFileIsClosedAfterReading) {
   const RunResult result = Run({"f*.bin", "f0?.bin"}, limited);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, ExpectedReport(names, kinds).All());
-  EXPECT_EQ(result.err, CountLine(40) + kFinishLine);
+  EXPECT_EQ(result.err, ErrCountLine(40) + kErrFinishLine);
 }
 
 // Threads that cannot be started: the run goes on with those that did, the
@@ -238,7 +239,7 @@ class ThreadFaults : public Faults {
         Run({"f*.bin"}, options, CopyForEveryUser(TheToolUnderTest().binary, dir.path()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out == ExpectedReport(names, kinds).All()) << "the report differs";
-    EXPECT_EQ(result.err, CountLine(100) + kFinishLine);
+    EXPECT_EQ(result.err, ErrCountLine(100) + kErrFinishLine);
   }
 };
 
@@ -284,7 +285,7 @@ TEST_F(Faults, NonBlockingOutputWaitsForASlowReader) {
   const RunResult result = Run({"*.bin"}, slow);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(out == ExpectedReport(names, kinds).All()) << "the report differs";
-  EXPECT_EQ(result.err, CountLine(100) + kFinishLine);
+  EXPECT_EQ(result.err, ErrCountLine(100) + kErrFinishLine);
   EXPECT_GT(reads, 20u) << "the pipe was never full";
 }
 
@@ -298,7 +299,7 @@ TEST_F(Faults, FileSizeLimitEndsWithTheTopLevelReport) {
   limited.limits = {{RLIMIT_FSIZE, kLimit}};
   const RunResult result = Run({"f*.bin"}, limited);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(MaskAddress(result.err), CountLine(100) + kTopLevel + "E/A-Fehler 223.\r\n\r\n");
+  EXPECT_EQ(MaskAddress(result.err), ErrCountLine(100) + kTopLevel + "E/A-Fehler 223.\r\n\r\n");
   std::ifstream file(dir / "report.txt", std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_TRUE(written == ExpectedReport(names, kinds).All().substr(0, kLimit))
@@ -365,7 +366,7 @@ TEST_F(Faults, PathsTooLongForTheSystem) {
     const RunResult result = Run({mask, "a.bin"});
     EXPECT_EQ(result.status, 0) << mask.size();
     EXPECT_EQ(result.out, ExpectedReport({"a.bin"}, {0}).All());
-    EXPECT_EQ(result.err, CountLine(1) + kFinishLine);
+    EXPECT_EQ(result.err, ErrCountLine(1) + kErrFinishLine);
   }
 }
 
@@ -378,14 +379,14 @@ TEST_F(Faults, MasksThatNameNoFileMatchNothingWithoutAMessage) {
     const RunResult result = Run({mask});
     EXPECT_EQ(result.status, 0) << '"' << mask << '"';
     EXPECT_EQ(result.out, kEmptyReport) << '"' << mask << '"';
-    EXPECT_EQ(result.err, CountLine(0) + kFinishLine) << '"' << mask << '"';
+    EXPECT_EQ(result.err, ErrCountLine(0) + kErrFinishLine) << '"' << mask << '"';
   }
   // Among other masks they change nothing; ".*" finds the hidden file but
   // neither "." nor "..".
   const RunResult mixed = Run({"", "missing/*", ".", "a.bin", "..", ".*", "sub/"});
   EXPECT_EQ(mixed.status, 0);
   EXPECT_EQ(mixed.out, ExpectedReport({".h.bin", "a.bin"}, {1, 0}).All());
-  EXPECT_EQ(mixed.err, CountLine(2) + kFinishLine);
+  EXPECT_EQ(mixed.err, ErrCountLine(2) + kErrFinishLine);
 }
 
 TEST_F(Faults, UnusualNamesAreWrittenByteForByte) {
@@ -400,7 +401,7 @@ TEST_F(Faults, UnusualNamesAreWrittenByteForByte) {
     const RunResult result = Run({"d/*.bin"}, options);
     EXPECT_EQ(result.status, 0) << locale;
     EXPECT_EQ(result.out, ExpectedReport(names, kinds).All()) << locale;
-    EXPECT_EQ(result.err, CountLine(5) + kFinishLine) << locale;
+    EXPECT_EQ(result.err, ErrCountLine(5) + kErrFinishLine) << locale;
   }
   dir.Write("e/x\t\xff\r\n.bin", "short");
   const RunResult bad = Run({"e/*"});
@@ -420,7 +421,7 @@ TEST_F(Faults, AThousandArguments) {
   EXPECT_TRUE(result.out == expected) << "the report differs from the expected one";
   EXPECT_NE(result.out.find("\r\n[999]\tf0999.bin\r\n[1000]\tf1000.bin\r\n\r\n"),
             std::string::npos);
-  EXPECT_EQ(result.err, CountLine(1000) + kFinishLine);
+  EXPECT_EQ(result.err, ErrCountLine(1000) + kErrFinishLine);
 }
 
 TEST_F(Faults, TenThousandFilesInOneFolder) {
@@ -435,7 +436,7 @@ TEST_F(Faults, TenThousandFilesInOneFolder) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(check.Outcome(), "");
   EXPECT_EQ(check.checked(), 1350498063u);
-  EXPECT_EQ(result.err, CountLine(10000) + kFinishLine);
+  EXPECT_EQ(result.err, ErrCountLine(10000) + kErrFinishLine);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string Text(std::uint32_t shown) {
 
 int main(int argc, char** argv) {
   const int wanted = argc > 1 ? std::atoi(argv[1]) : 2;
-  const char* const kTables[] = {"intra", "inter", "overall"};
+  const char* const kTableWords[] = {"intra", "inter", "overall"};
   std::mt19937_64 random(2027);
   int found[3] = {0, 0, 0};
   std::printf("# a\tb\ttable\ttext\n");
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
             const Extended exact = table == 0   ? ToExtended(IntraSimilarity(a, b))
                                    : table == 1 ? ToExtended(InterSimilarity(a, b))
                                                 : OverallSimilarity(a, b);
-            std::printf("%s\t%s\t%s\t%s\n", Hex(a).c_str(), Hex(b).c_str(), kTables[table],
+            std::printf("%s\t%s\t%s\t%s\n", Hex(a).c_str(), Hex(b).c_str(), kTableWords[table],
                         Text(ShownValue(exact)).c_str());
             std::fflush(stdout);
             ++found[table];
