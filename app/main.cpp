@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   InitProcess();
+  UseUserLocale();
   try {
     const std::vector<std::string> masks(argv + (argc > 0 ? 1 : 0), argv + argc);
     return RunPellando(masks, HostFileSystem(), StandardOutput(), StandardError());

@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "map/colour_scale.h"
+#include "map/draw/colour_scale.h"
+#include "report/report_format.h"
 #include "testing/run_tool.h"
 #include "testing/temp_dir.h"
 
@@ -48,13 +49,6 @@ std::string ReadFile(const std::string& path) {
 
 std::string WithoutCr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
-}
-
-// "d.ddddd" for a value in hundred-thousandths.
-std::string Shown(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%05u", value / 100000, value % 100000);
   return text;
 }
 
@@ -124,9 +118,9 @@ std::string BruteForceTop(const PlainReport& report, std::size_t k) {
   std::string text;
   for (std::size_t i = 0; i < std::min(k, pairs.size()); ++i) {
     const Pair& p = pairs[i];
-    text += Shown(p.overall) + "\t" + Shown(report.Value(0, p.a, p.b)) + "\t" +
-            Shown(report.Value(1, p.a, p.b)) + "\t" + report.tags[p.a] + "\t" + report.names[p.a] +
-            "\t" + report.tags[p.b] + "\t" + report.names[p.b] + "\r\n";
+    text += ShownText(p.overall) + "\t" + ShownText(report.Value(0, p.a, p.b)) + "\t" +
+            ShownText(report.Value(1, p.a, p.b)) + "\t" + report.tags[p.a] + "\t" +
+            report.names[p.a] + "\t" + report.tags[p.b] + "\t" + report.names[p.b] + "\r\n";
   }
   return text;
 }

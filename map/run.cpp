@@ -6,13 +6,13 @@
 #include <numeric>
 #include <optional>
 
-#include "map/cluster_order.h"
 #include "map/command_line.h"
-#include "map/input_source.h"
-#include "map/output_file.h"
-#include "map/report_reader.h"
-#include "map/svg_map.h"
-#include "map/top_pairs.h"
+#include "map/draw/svg_map.h"
+#include "map/list/top_pairs.h"
+#include "map/order/cluster_order.h"
+#include "map/read/report_reader.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int Run(const MapOptions& options) {
     Say("the picture would overwrite the report " + options.input);
     return kExitUsage;
   }
-  FileSource input(options.input);
+  InputFile input(options.input);
   // The picture's file exists (as a temporary one) before the report is read, so that an
   // output that cannot be written fails before a long read.
   std::optional<OutputFile> picture;
@@ -50,7 +50,7 @@ int Run(const MapOptions& options) {
   if (picture) {
     std::vector<std::size_t> order(report.count());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (options.cluster) order = ClusterOrder(report.count(), report.table(kOverall));
+    if (options.cluster) order = ClusterOrder(report.count(), report.table(Table::kOverall));
     WriteSvgMap(report, order, options.cluster ? MapOrder::kCluster : MapOrder::kReport,
                 [&picture](std::string_view text) { picture->Write(text); });
     picture->Commit();

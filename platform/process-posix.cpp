@@ -12,7 +12,6 @@ extern "C" const char __executable_start[];
 extern "C" const char _etext[];
 
 void InitProcess() {
-  std::setlocale(LC_ALL, "");
   // A write to a reader that has gone, or past the file size limit (ulimit -f), fails with
   // EPIPE or EFBIG and is reported, instead of ending the process without a word.
   std::signal(SIGPIPE, SIG_IGN);
@@ -30,6 +29,8 @@ void InitProcess() {
     }
   }
 }
+
+void UseUserLocale() { std::setlocale(LC_ALL, ""); }
 
 std::string ModuleName(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return "pellando";

@@ -8,6 +8,10 @@ void InitProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
+void UseUserLocale() {
+  // The name comparison asks Windows for the user's locale itself.
+}
+
 std::string ModuleName(const char* argv0) {
   char path[MAX_PATH];
   const DWORD size = ::GetModuleFileNameA(nullptr, path, MAX_PATH);

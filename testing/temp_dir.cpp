@@ -1,7 +1,9 @@
 #include "testing/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -44,4 +46,18 @@ std::string TempDir::Write(std::string_view relative, std::string_view bytes) co
   std::ofstream(full, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return full;
+}
+
+std::string TempDir::Read(std::string_view relative) const {
+  std::ifstream file(*this / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh directory for one test, readable by every user, removed with all
 // its contents when the object goes.
@@ -19,6 +20,10 @@ class TempDir {
   // Writes `bytes` to the file `relative` (creating its directories) and
   // returns its full path.
   std::string Write(std::string_view relative, std::string_view bytes) const;
+  // The bytes of the file `relative`, or an empty string when it cannot be read.
+  std::string Read(std::string_view relative) const;
+  // The names in the directory itself, sorted bytewise.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;

@@ -1,0 +1,46 @@
+// Feeds any bytes to the report reader, in pieces of a size the input picks, and checks that a
+// report it accepts holds what a report holds; then draws it and lists its closest pairs.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <string_view>
+
+#include "map/draw/colour_scale.h"
+#include "map/draw/svg_map.h"
+#include "map/list/top_pairs.h"
+#include "map/order/cluster_order.h"
+#include "map/read/report_reader.h"
+#include "testing/memory_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 64;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  MemoryInput source(text, piece);
+  Report report;
+  try {
+    report = ReadReport(source);
+  } catch (const ReportError& error) {
+    if (error.line() == 0) std::abort();
+    return 0;
+  }
+  for (const Table table : kTables) {
+    for (const std::uint32_t value : report.table(table)) {
+      if (value > kShownOne) std::abort();
+    }
+  }
+  if (report.line_end != "\r\n" && report.line_end != "\n") std::abort();
+  const std::vector<ClosePair> top = ClosestPairs(report, 5);
+  ClosePairLines(report, top);
+  if (report.count() <= 64) {
+    const std::vector<std::size_t> order =
+        ClusterOrder(report.count(), report.table(Table::kOverall));
+    std::size_t bytes = 0;
+    WriteSvgMap(
+        report, order, MapOrder::kCluster, [&bytes](std::string_view svg) { bytes += svg.size(); },
+        8);
+    if (bytes == 0) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The colours of the picture: similarity values on a perceptually uniform scale.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "report/report_format.h"
+
+// A colour in sRGB, one byte a channel.
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The number of colours on the scale; a value is drawn in the colour of its level.
+inline constexpr int kColourLevels = 256;
+
+// The scale: viridis, from dark blue-violet (level 0) to yellow (the last level), its lightness
+// rising evenly.
+const std::array<Rgb, kColourLevels>& ColourScale();
+
+// The level of shown value `value` (at most kShownOne): value / kShownOne spread over
+// the levels and rounded half up, so that 0 is level 0 and 1.00000 the last level.
+int LevelOf(std::uint32_t value);
+
+// ColourScale()[LevelOf(value)].
+Rgb ColourOf(std::uint32_t value);
+
+// The colour of the diagonal (a file against itself, which the report has no value for): a light
+// grey, which the scale never shows.
+inline constexpr Rgb kDiagonalColour = {0xd0, 0xd0, 0xd0};
+
+// "#rrggbb" in lower case.
+std::string HexColour(Rgb colour);

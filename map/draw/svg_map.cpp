@@ -1,0 +1,297 @@
+#include "map/draw/svg_map.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/draw/base64.h"
+#include "map/draw/colour_scale.h"
+#include "map/draw/png_writer.h"
+#include "map/draw/xml_text.h"
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kPanelGap = 32;
+constexpr int kMapsTop = 56;      // below the title and the maps' headings
+constexpr int kTargetSide = 600;  // a map's side in user units, about
+constexpr int kMaxCell = 40;
+constexpr int kMinNameCell = 10;  // names need cells at least this high
+constexpr std::size_t kMaxLabelCharacters = 24;
+constexpr int kBarWidth = 16;
+constexpr int kBarHeight = kColourLevels;  // one unit a level
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+std::string Number(double value) {
+  const long whole = static_cast<long>(value);
+  if (static_cast<double>(whole) == value) return std::to_string(whole);
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  return text;
+}
+
+// Collects the SVG text and hands it to the sink in large pieces.
+class SvgOut {
+ public:
+  explicit SvgOut(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    text_.reserve(kFlushBytes + 4096);
+  }
+  SvgOut& operator<<(std::string_view text) {
+    text_ += text;
+    if (text_.size() >= kFlushBytes) Flush();
+    return *this;
+  }
+  SvgOut& operator<<(double value) { return *this << Number(value); }
+  void Flush() {
+    if (!text_.empty()) sink_(text_);
+    text_.clear();
+  }
+
+ private:
+  const std::function<void(std::string_view)>& sink_;
+  std::string text_;
+};
+
+class MapPicture {
+ public:
+  MapPicture(const Report& report, std::span<const std::size_t> order, MapOrder order_kind,
+             std::size_t max_cell_element_files, SvgOut& out)
+      : report_(report),
+        order_(order),
+        order_kind_(order_kind),
+        count_(report.count()),
+        out_(out),
+        cells_as_elements_(count_ <= max_cell_element_files) {
+    cell_ =
+        count_ == 0 ? kMaxCell : std::clamp(kTargetSide / static_cast<int>(count_), 1, kMaxCell);
+    side_ = static_cast<int>(count_) * cell_;
+    names_on_axes_ = cell_ >= kMinNameCell;
+    std::size_t widest = 0;
+    if (names_on_axes_) {
+      label_font_ = std::min(12, cell_ - 2);
+      for (const std::string& name : report.names) {
+        widest = std::max(widest, std::min(ShownLength(name), kMaxLabelCharacters));
+      }
+    } else {
+      label_font_ = 11;
+      static constexpr int kSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
+      label_step_ = kSteps[0];
+      for (const int step : kSteps) {
+        label_step_ = step;
+        if (step * cell_ >= label_font_ + 3) break;
+      }
+      widest = count_ == 0 ? 0 : FileTagSize(count_);
+    }
+    // Monospace characters are about 0.6 em wide.
+    label_width_ = static_cast<int>(widest) * (label_font_ * 6 + 9) / 10 + 8;
+    panel_width_ = label_width_ + side_;
+    map_y_ = kMapsTop + label_width_;
+    bar_x_ = kMargin + 3 * panel_width_ + 2 * kPanelGap + 24;
+    caption_y_ = map_y_ + std::max(side_, kBarHeight) + 28;
+  }
+
+  void Write() {
+    const std::string caption = Caption();
+    const int width = std::max(bar_x_ + kBarWidth + 48 + kMargin,
+                               kMargin + static_cast<int>(caption.size()) * 7 + kMargin);
+    const int height = caption_y_ + kMargin;
+    out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\""
+         << width << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << " " << height
+         << "\">\n"
+         << "<desc id=\"file-order\">";
+    // The files along the axes by their numbers in the report, for readers and tools.
+    for (std::size_t i = 0; i < count_; ++i) {
+      out_ << (i == 0 ? "" : " ") << std::to_string(order_[i] + 1);
+    }
+    out_ << "</desc>\n"
+         << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+         << "<g font-family=\"sans-serif\" fill=\"#222222\">\n<text x=\"" << kMargin
+         << "\" y=\"24\" font-size=\"15\">Similarities of " << std::to_string(count_)
+         << (count_ == 1 ? " file" : " files") << "</text>\n";
+    for (const Table table : kTables) {
+      out_ << "<text x=\"" << MapX(table) + side_ / 2.0 << "\" y=\"46\" font-size=\"13\" "
+           << "font-weight=\"bold\" text-anchor=\"middle\">" << TableWord(table) << "</text>\n";
+    }
+    out_ << "<text x=\"" << kMargin << "\" y=\"" << caption_y_ << "\" font-size=\"12\">" << caption
+         << "</text>\n</g>\n";
+    for (const Table table : kTables) WriteMap(table);
+    WriteColourBar();
+    out_ << "</svg>\n";
+  }
+
+ private:
+  int MapX(Table table) const {
+    return kMargin + static_cast<int>(table) * (panel_width_ + kPanelGap) + label_width_;
+  }
+
+  std::string Caption() const {
+    if (count_ == 0) return "The report lists no files.";
+    std::string caption =
+        "Cell: the similarity of its row's file and its column's file; grey: a file with "
+        "itself. Order: ";
+    caption += order_kind_ == MapOrder::kCluster ? "average-linkage clustering on 1 \u2212 overall."
+                                                 : "as numbered in the report.";
+    return caption;
+  }
+
+  void WriteMap(Table table) {
+    const int x = MapX(table);
+    out_ << "<g id=\"" << TableWord(table) << "-map\">\n";
+    WriteLabels(x);
+    if (count_ > 0) {
+      if (cells_as_elements_) {
+        WriteCellElements(table, x);
+      } else {
+        WriteRaster(table, x);
+      }
+      // The diagonal: one square a file, drawn over the cells.
+      out_ << "<path fill=\"" << HexColour(kDiagonalColour) << "\" transform=\"translate(" << x
+           << " " << map_y_ << ") scale(" << cell_ << ")\" shape-rendering=\"crispEdges\" d=\"M0 "
+           << "0h1v1h-1z";
+      for (std::size_t i = 1; i < count_; ++i) out_ << "m1 1h1v1h-1z";
+      out_ << "\"/>\n";
+    }
+    out_ << "<rect class=\"frame\" data-map=\"" << TableWord(table) << "\" data-x=\"" << x
+         << "\" data-y=\"" << map_y_ << "\" data-size=\"" << side_ << "\" data-files=\""
+         << std::to_string(count_) << "\" x=\"" << x - 0.5 << "\" y=\"" << map_y_ - 0.5
+         << "\" width=\"" << side_ + 1 << "\" height=\"" << side_ + 1
+         << "\" fill=\"none\" stroke=\"#444444\" stroke-width=\"1\"/>\n</g>\n";
+  }
+
+  // The files' names (or tags) left of the rows and above the columns, reading upwards.
+  void WriteLabels(int x) {
+    out_ << "<g font-family=\"monospace\" font-size=\"" << label_font_
+         << "\" fill=\"#222222\" xml:space=\"preserve\">\n";
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (!names_on_axes_ && i % static_cast<std::size_t>(label_step_) != 0) continue;
+      const std::size_t file = order_[i];
+      const std::string& name = report_.names[file];
+      std::string label;
+      if (names_on_axes_) {
+        label = ShortenedText(name, kMaxLabelCharacters);
+        if (ShownLength(name) > kMaxLabelCharacters) {
+          label = "<title>" + XmlText(name) + "</title>" + label;
+        }
+      } else {
+        label = FileTag(file + 1);
+      }
+      const double middle = static_cast<double>(i) * cell_ + cell_ / 2.0;
+      out_ << "<text x=\"" << x - 4 << "\" y=\"" << map_y_ + middle
+           << "\" dy=\"0.35em\" text-anchor=\"end\">" << label << "</text>\n"
+           << "<text transform=\"translate(" << x + middle << " " << map_y_ - 4
+           << ") rotate(-90)\" dy=\"0.35em\">" << label << "</text>\n";
+    }
+    out_ << "</g>\n";
+  }
+
+  // Each cell a square with a tooltip: both files and the value as the report prints it.
+  void WriteCellElements(Table table, int x) {
+    std::vector<std::string> files(count_);
+    for (std::size_t file = 0; file < count_; ++file) {
+      files[file] = FileTag(file + 1) + " " + XmlText(report_.names[file]);
+    }
+    const std::string tail = ", " + std::string(TableWord(table)) + ": ";
+    out_ << "<g transform=\"translate(" << x << " " << map_y_ << ") scale(" << cell_
+         << ")\" shape-rendering=\"crispEdges\">\n";
+    std::string cell;
+    for (std::size_t i = 0; i < count_; ++i) {
+      for (std::size_t j = 0; j < count_; ++j) {
+        if (i == j) continue;
+        const std::size_t a = std::min(order_[i], order_[j]);
+        const std::size_t b = std::max(order_[i], order_[j]);
+        const std::uint32_t value = report_.Value(table, a, b);
+        cell = "<path d=\"M" + std::to_string(j) + " " + std::to_string(i) + "h1v1h-1z\" fill=\"" +
+               HexColour(ColourOf(value)) + "\"><title>" + files[a] + " and " + files[b] + tail +
+               ShownText(value) + "</title></path>\n";
+        out_ << cell;
+      }
+    }
+    out_ << "</g>\n";
+  }
+
+  // The map as a PNG with a pixel a cell, indices into the colour scale, shown unsmoothed.
+  void WriteRaster(Table table, int x) {
+    std::vector<std::size_t> position(count_);
+    for (std::size_t i = 0; i < count_; ++i) position[order_[i]] = i;
+    // The square in display order, filled from the table in its own order.
+    std::vector<std::uint8_t> levels(count_ * count_, 0);
+    const std::uint32_t* value = report_.table(table).data();
+    for (std::size_t row = 0; row + 1 < count_; ++row) {
+      const std::size_t y = position[row];
+      for (std::size_t column = row + 1; column < count_; ++column, ++value) {
+        const auto level = static_cast<std::uint8_t>(LevelOf(*value));
+        levels[y * count_ + position[column]] = level;
+        levels[position[column] * count_ + y] = level;
+      }
+    }
+    out_ << "<image x=\"" << x << "\" y=\"" << map_y_ << "\" width=\"" << side_ << "\" height=\""
+         << side_
+         << "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+            "style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
+    Base64Encoder base64([this](std::string_view text) { out_ << text; });
+    const auto size = static_cast<std::uint32_t>(count_);
+    PalettePngWriter png(size, size, ColourScale(),
+                         [&base64](std::string_view bytes) { base64.Write(bytes); });
+    for (std::size_t y = 0; y < count_; ++y) {
+      png.WriteRow(std::span<const std::uint8_t>(&levels[y * count_], count_));
+    }
+    png.Finish();
+    base64.Finish();
+    out_ << "\"/>\n";
+  }
+
+  // A band a level, level 0 at the bottom, with values from 0.0 to 1.0 beside it.
+  void WriteColourBar() {
+    const int y = map_y_;
+    out_ << "<g id=\"colour-bar\" data-x=\"" << bar_x_ << "\" data-y=\"" << y << "\" data-width=\""
+         << kBarWidth << "\" data-height=\"" << kBarHeight
+         << "\" shape-rendering=\"crispEdges\">\n";
+    const auto& scale = ColourScale();
+    for (int level = 0; level < kColourLevels; ++level) {
+      out_ << "<rect x=\"" << bar_x_ << "\" y=\"" << y + kBarHeight - 1 - level << "\" width=\""
+           << kBarWidth << "\" height=\"1\" fill=\""
+           << HexColour(scale[static_cast<std::size_t>(level)]) << "\"/>\n";
+    }
+    out_ << "<rect x=\"" << bar_x_ - 0.5 << "\" y=\"" << y - 0.5 << "\" width=\"" << kBarWidth + 1
+         << "\" height=\"" << kBarHeight + 1 << "\" fill=\"none\" stroke=\"#444444\"/>\n</g>\n"
+         << "<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#222222\">\n"
+         << "<text x=\"" << bar_x_ << "\" y=\"" << y - 8 << "\">similarity</text>\n";
+    for (int tenth = 0; tenth <= 10; tenth += 2) {
+      const double tick_y = y + kBarHeight - kBarHeight * tenth / 10.0;
+      out_ << "<path d=\"M" << bar_x_ + kBarWidth << " " << tick_y << "h4\" stroke=\"#444444\"/>"
+           << "<text x=\"" << bar_x_ + kBarWidth + 7 << "\" y=\"" << tick_y << "\" dy=\"0.35em\">"
+           << (tenth == 10 ? "1.0" : "0." + std::to_string(tenth)) << "</text>\n";
+    }
+    out_ << "</g>\n";
+  }
+
+  const Report& report_;
+  std::span<const std::size_t> order_;
+  MapOrder order_kind_;
+  std::size_t count_;
+  SvgOut& out_;
+  bool cells_as_elements_;
+  int cell_ = 0;
+  int side_ = 0;
+  bool names_on_axes_ = false;
+  int label_font_ = 11;
+  int label_step_ = 1;
+  int label_width_ = 0;
+  int panel_width_ = 0;
+  int map_y_ = 0;
+  int bar_x_ = 0;
+  int caption_y_ = 0;
+};
+
+}  // namespace
+
+void WriteSvgMap(const Report& report, std::span<const std::size_t> order, MapOrder order_kind,
+                 const std::function<void(std::string_view)>& sink,
+                 std::size_t max_cell_element_files) {
+  SvgOut out(sink);
+  MapPicture(report, order, order_kind, max_cell_element_files, out).Write();
+  out.Flush();
+}

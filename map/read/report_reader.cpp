@@ -1,0 +1,28 @@
+#include "map/read/report_reader.h"
+
+#include <memory>
+#include <utility>
+
+#include "map/read/file_list_reader.h"
+#include "map/read/line_reader.h"
+#include "map/read/table_reader.h"
+
+Report ReadReport(InputSource& input) {
+  FileListPart list = ReadFileList(input);
+  Report report;
+  report.names = std::move(list.names);
+  report.line_end = list.crlf ? std::string(kLineEnd) : "\n";
+  const std::size_t count = report.count();
+  // The longest row line: its tag, its TABs and a value field for each file.
+  const std::size_t max_line = 8 * count + 64;
+  LineReader lines(input, list.after_title, list.title_line, max_line);
+  std::string().swap(list.after_title);
+  TableReader tables(lines, count);
+  for (const Table table : kTables) {
+    auto& values = report.values[static_cast<std::size_t>(table)];
+    values = std::make_unique_for_overwrite<std::uint32_t[]>(report.pairs());
+    tables.Read(table, values.get());
+  }
+  tables.ExpectEnd();
+  return report;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The tables of a report, line by line.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map/read/line_reader.h"
+#include "report/report_format.h"
+
+// Reads the tables of a report of `count` files from the lines after the first table's title.
+class TableReader {
+ public:
+  TableReader(LineReader& lines, std::size_t count);
+
+  // Reads table `table` into `values` (room for one value a pair, in table order): for the
+  // later tables the empty line and the title first, then the heading line and the rows. Throws
+  // ReportError for anything out of place, and says what.
+  void Read(Table table, std::uint32_t* values);
+
+  // Checks that nothing follows the last table. Throws ReportError.
+  void ExpectEnd();
+
+ private:
+  // Reads the next line; at the end of the input throws `missing` as a cut-off report.
+  LineReader::Result Next(std::string_view& line, const std::string& missing);
+  // Reads a row of the expected length whose every field is right; false when anything is not.
+  bool ReadRowFast(std::string_view line, std::size_t row, std::uint32_t* out) const;
+  // Throws the ReportError that says what is wrong with row `row` of `table`.
+  [[noreturn]] void DiagnoseRow(std::string_view line, bool too_long, std::size_t row,
+                                Table table) const;
+  // The tag of file `number`, from 1 to count.
+  const std::string& Tag(std::size_t number) const { return tags_[number - 1]; }
+
+  LineReader& lines_;
+  std::size_t count_;
+  std::vector<std::string> tags_;  // the tags of files 1 to count
+  std::string heading_;
+};
