@@ -573,6 +573,57 @@ TEST_F(MapEndToEnd, CommandLineConventions) {
   EXPECT_NE(ReadFile(dir / "empty.svg").find("The report lists no files."), std::string::npos);
 }
 
+// Outputs that are the report, or each other, by another name or through a redirection: each is
+// refused before anything is written, and the report stays as it was.
+TEST_F(MapEndToEnd, OutputsThatAreTheReportOrEachOtherAreRefused) {
+  fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+  MakeReport("examples", "r.txt");
+  fs::remove_all(dir / "examples");
+  const std::string report = ReadFile(dir / "r.txt");
+  fs::create_symlink("r.txt", dir / "link.txt");
+  fs::create_hard_link(dir / "r.txt", dir / "hard.txt");
+  const auto shell = [](const std::string& redirection) {
+    return std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> wrapper;
+    std::string message;
+  } cases[] = {
+      {{"-o", "r.txt"}, shell("< r.txt"), "the picture would overwrite the report <stdin>"},
+      {{"-o", "link.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "hard.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "r.txt", "-"}, shell("< link.txt"), "the picture would overwrite the report <stdin>"},
+      {{"--top", "3", "r.txt"},
+       shell(">> r.txt"),
+       "standard output is the report r.txt: writing to it would change the report"},
+      {{"-o", "-"},
+       shell("< r.txt >> hard.txt"),
+       "standard output is the report <stdin>: writing to it would change the report"},
+      {{"-o", "x.svg", "--top", "3", "r.txt"},
+       shell("> x.svg"),
+       "standard output and x.svg are the same file: the picture would replace what goes to "
+       "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    RunOptions options;
+    options.wrapper = c.wrapper;
+    const RunResult result = Map(c.args, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(WithoutCr(result.err), "pellando-map: " + c.message + "\n");
+    EXPECT_TRUE(ReadFile(dir / "r.txt") == report) << "the report changed";
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    fs::remove(dir / "x.svg");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"hard.txt", "link.txt", "r.txt"}));
+  }
+  // Devices are no files to lose: both outputs may go to /dev/null.
+  if (kWindows) return;
+  RunOptions to_null;
+  to_null.stdout_path = "/dev/null";
+  EXPECT_EQ(Map({"-o", "/dev/null", "--top", "3", "r.txt"}, to_null).status, 0);
+}
+
 // Cases that only a POSIX host has: devices, permissions, signals, resource limits.
 class MapEndToEndPosix : public MapEndToEnd {
  protected:
@@ -726,53 +777,6 @@ TEST_F(MapEndToEndPosix, ASignalAsTheTemporaryFileAppearsLeavesNothing) {
   }
   ::close(watch);
   EXPECT_EQ(left, 0) << "of " << runs << " runs";
-}
-
-// Outputs that are the report, or each other, by another name or through a redirection: each is
-// refused before anything is written, and the report stays as it was.
-TEST_F(MapEndToEndPosix, OutputsThatAreTheReportOrEachOtherAreRefused) {
-  const std::string report = ReadFile(dir / "r.txt");
-  fs::create_symlink("r.txt", dir / "link.txt");
-  fs::create_hard_link(dir / "r.txt", dir / "hard.txt");
-  const auto shell = [](const std::string& redirection) {
-    return std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
-  };
-  const struct {
-    std::vector<std::string> args;
-    std::vector<std::string> wrapper;
-    std::string message;
-  } cases[] = {
-      {{"-o", "r.txt"}, shell("< r.txt"), "the picture would overwrite the report <stdin>"},
-      {{"-o", "link.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
-      {{"-o", "hard.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
-      {{"-o", "r.txt", "-"}, shell("< link.txt"), "the picture would overwrite the report <stdin>"},
-      {{"--top", "3", "r.txt"},
-       shell(">> r.txt"),
-       "standard output is the report r.txt: writing to it would change the report"},
-      {{"-o", "-"},
-       shell("< r.txt >> hard.txt"),
-       "standard output is the report <stdin>: writing to it would change the report"},
-      {{"-o", "x.svg", "--top", "3", "r.txt"},
-       shell("> x.svg"),
-       "standard output and x.svg are the same file: the picture would replace what goes to "
-       "standard output"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    RunOptions options;
-    options.wrapper = c.wrapper;
-    const RunResult result = Map(c.args, options);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "pellando-map: " + c.message + "\n");
-    EXPECT_TRUE(ReadFile(dir / "r.txt") == report) << "the report changed";
-    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    fs::remove(dir / "x.svg");
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"hard.txt", "link.txt", "r.txt"}));
-  }
-  // Devices are no files to lose: both outputs may go to /dev/null.
-  RunOptions to_null;
-  to_null.stdout_path = "/dev/null";
-  EXPECT_EQ(Map({"-o", "/dev/null", "--top", "3", "r.txt"}, to_null).status, 0);
 }
 
 // -o writes where a shell's > would: through links to the file they name, which a dangling link

@@ -6,8 +6,12 @@
 namespace {
 
 FileIdentity FromStatus(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          S_ISREG(status.st_mode)};
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.device_known = true;
+  identity.file = {static_cast<std::uint64_t>(status.st_ino), 0};
+  identity.regular = S_ISREG(status.st_mode);
+  return identity;
 }
 
 FileIdentity OfDescriptor(int fd) {

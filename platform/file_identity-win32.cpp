@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/file_identity.h"
 
 // File names are UTF-8 in the A calls: the executable asks for the UTF-8 code page.
@@ -7,13 +9,20 @@
 namespace {
 
 FileIdentity OfHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_ID_INFO id;
+  FILE_STANDARD_INFO standard;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-      GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
+      GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
     return {};
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+  FileIdentity identity;
+  identity.device = id.VolumeSerialNumber;
+  identity.device_known = id.VolumeSerialNumber != 0;
+  static_assert(sizeof id.FileId.Identifier == sizeof identity.file);
+  std::memcpy(identity.file.data(), id.FileId.Identifier, sizeof identity.file);
+  identity.regular = !standard.Directory;
+  return identity;
 }
 
 }  // namespace

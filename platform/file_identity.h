@@ -2,19 +2,23 @@
 // Which file a name or an open stream stands for: two names, or a name and a stream, that reach
 // one file have one identity, whatever the names.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 // A file as the host tells files apart.
 struct FileIdentity {
-  std::uint64_t device = 0;  // the device or volume
-  std::uint64_t file = 0;    // the file on it
-  bool regular = false;      // a regular file; only those can be the same file in SameFile
+  std::uint64_t device = 0;             // the device or volume
+  bool device_known = false;            // whether the host could name it
+  std::array<std::uint64_t, 2> file{};  // the file on it (128 bits on Windows)
+  bool regular = false;  // a regular file; only those can be the same file in SameFile
 
   // Whether both are one regular file. Devices, pipes and what cannot be found never are: two
-  // writers of /dev/null lose nothing.
+  // writers of /dev/null lose nothing. A device the host cannot name (wine does not for the
+  // standard streams) matches any, so that a doubt refuses rather than overwrites.
   bool SameFile(const FileIdentity& other) const {
-    return regular && other.regular && device == other.device && file == other.file;
+    return regular && other.regular && file == other.file &&
+           (device == other.device || !device_known || !other.device_known);
   }
 };
 
