@@ -736,8 +736,11 @@ class WaitingMap {
 // the program ends by that signal and leaves no file behind.
 TEST_F(MapEndToEndPosix, EverySignalThatEndsTheProgramRemovesTheTemporaryFile) {
   const std::string start = ReadFile(dir / "r.txt").substr(0, 300);
-  for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT, SIGRTMIN + 1}) {
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT};
+  // qemu-user keeps real-time signals for itself and numbers the guest's others.
+  if (Wrapper().empty()) signals.push_back(SIGRTMIN + 1);
+  for (const int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
     WaitingMap map(dir.path(), {"-o", "map.svg"});
     map.Write(start);
