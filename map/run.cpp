@@ -8,6 +8,7 @@
 
 #include "map/cluster_order.h"
 #include "map/command_line.h"
+#include "map/html_page.h"
 #include "map/input_source.h"
 #include "map/output_file.h"
 #include "map/report_reader.h"
@@ -47,7 +48,15 @@ int Run(const MapOptions& options) {
                                           std::to_string(error.line()) + ": " + error.what());
     }
   }();
-  if (picture) {
+  if (picture && options.format == OutputFormat::kHtml) {
+    HtmlPageOptions page;
+    std::vector<Merge> merges;
+    if (options.cluster) merges = ClusterMerges(report.count(), report.table(kOverall));
+    page.clustered = options.cluster;
+    page.merges = merges;
+    WriteHtmlPage(report, page, [&picture](std::string_view text) { picture->Write(text); });
+    picture->Commit();
+  } else if (picture) {
     std::vector<std::size_t> order(report.count());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (options.cluster) order = ClusterOrder(report.count(), report.table(kOverall));
