@@ -167,6 +167,24 @@ TEST(HtmlPage, TheSamePageWhateverTheThreads) {
   EXPECT_EQ(Page(report, one).page, Page(report, three).page);
 }
 
+TEST(HtmlPage, AFailedWriteStopsThePage) {
+  // A sink that fails while blocks are being made on other threads: the failure reaches the
+  // caller, and nothing is written after it.
+  const Report report = Read(MakeReportText(NumberedNames(1100), MixedValue));
+  ASSERT_GE(PairBlockCount(report.pairs()), 3u);
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    HtmlPageOptions options;
+    options.threads = threads;
+    std::size_t pieces = 0;
+    EXPECT_THROW(WriteHtmlPage(report, options,
+                               [&pieces](std::string_view) {
+                                 if (++pieces == 3) throw std::runtime_error("disk full");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(pieces, 3u);
+  }
+}
+
 TEST(HtmlPage, ClusteredWithItsMergesAndARange) {
   const Report report = Read(MakeReportText(NumberedNames(4), MixedValue));
   const std::vector<Merge> merges = ClusterMerges(report.count(), report.table(kOverall));

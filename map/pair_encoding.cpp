@@ -22,7 +22,9 @@ void PutWord(char* at, std::uint32_t value) {
 std::uint32_t IntegerSquareRoot(std::uint64_t value) {
   // The root of the value rounded to a double is within one of the floor; the steps make it
   // exact.
-  auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
+  // Through signed integers, which convert in one instruction (value < 2^62, root < 2^31).
+  auto root = static_cast<std::uint64_t>(
+      static_cast<std::int64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value)))));
   while (root * root > value) --root;
   while ((root + 1) * (root + 1) <= value) ++root;
   return static_cast<std::uint32_t>(root);

@@ -242,6 +242,29 @@ test('awkward names are shown as they are, every cell hovers and has its colour'
   await opened.context.close();
 });
 
+test('reports of no file and of one file open', async () => {
+  for (const names of [[], [Buffer.from('only.bin')]]) {
+    const bytes = reportBytes(names, () => 0);
+    writeFileSync(join(work, 'small.txt'), bytes);
+    runMap(['small.txt', '-o', 'small.html', '--order', 'cluster']);
+    const opened = await openPage(join(work, 'small.html'));
+    const {page} = opened;
+    assert.equal(await page.textContent('#title'),
+                 names.length === 0 ? 'Similarities of 0 files' : 'Similarities of 1 file');
+    const g = await geometry(page);
+    assert.deepEqual(g.view, [0, names.length, 0, names.length]);
+    if (names.length === 0) {
+      assert.equal(await page.textContent('#caption'), 'The report lists no files.');
+      assert.equal(await hover(page, {...g, view: [0, 1, 0, 1]}, 0, 0, 0), null);
+    } else {
+      assert.deepEqual(await hover(page, g, 2, 0, 0), ['[  1] only.bin', 'the file itself']);
+      assertCellColours(await screenshot(page), g, parseReport(bytes), [0], 0, 100000);
+    }
+    assertSelfContained(opened);
+    await opened.context.close();
+  }
+});
+
 test('a few hundred files: zoom, back, search, colour range, saved picture, tree', async () => {
   const count = 300;
   const bytes = pellandoReport(kPellando, join(work, 'families'), count, 6, 5);
