@@ -1,5 +1,6 @@
 #include "map/html_page.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -9,32 +10,9 @@
 
 namespace {
 
-constexpr std::size_t kFlushBytes = 1 << 16;
+using Sink = std::function<void(std::string_view)>;
 
-// Collects small pieces of the page and hands them on in larger ones.
-class PageOut {
- public:
-  explicit PageOut(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
-  PageOut& operator<<(std::string_view text) {
-    text_ += text;
-    if (text_.size() >= kFlushBytes) Flush();
-    return *this;
-  }
-  PageOut& operator<<(std::uint64_t number) { return *this << std::to_string(number); }
-  // Hands on what is collected, then `text` as it is (for the large pieces).
-  void WriteDirect(std::string_view text) {
-    Flush();
-    sink_(text);
-  }
-  void Flush() {
-    if (!text_.empty()) sink_(text_);
-    text_.clear();
-  }
-
- private:
-  const std::function<void(std::string_view)>& sink_;
-  std::string text_;
-};
+std::string Number(std::uint64_t number) { return std::to_string(number); }
 
 void CheckOptions(const Report& report, const HtmlPageOptions& options) {
   if (options.range.low >= options.range.high || options.range.high > kMaxValue) {
@@ -52,24 +30,25 @@ void CheckOptions(const Report& report, const HtmlPageOptions& options) {
   }
 }
 
-void WriteSettings(const Report& report, const HtmlPageOptions& options, PageOut& out) {
-  out << "<script type=\"application/json\" id=\"page-settings\">{\"files\":"
-      << std::uint64_t{report.count()} << ",\"pairs\":" << std::uint64_t{report.pairs()}
-      << ",\"blocks\":" << std::uint64_t{PairBlockCount(report.pairs())}
-      << ",\"blockPairs\":" << std::uint64_t{kPairBlockPairs}
-      << ",\"clustered\":" << (options.clustered ? "true" : "false") << ",\"range\":["
-      << std::uint64_t{options.range.low} << "," << std::uint64_t{options.range.high}
-      << "],\"palette\":[";
+void WriteSettings(const Report& report, const HtmlPageOptions& options, const Sink& sink) {
+  std::string text = "<script type=\"application/json\" id=\"page-settings\">{\"files\":" +
+                     Number(report.count()) + ",\"pairs\":" + Number(report.pairs()) +
+                     ",\"blocks\":" + Number(PairBlockCount(report.pairs())) +
+                     ",\"blockPairs\":" + Number(kPairBlockPairs) +
+                     ",\"clustered\":" + (options.clustered ? "true" : "false") + ",\"range\":[" +
+                     Number(options.range.low) + "," + Number(options.range.high) +
+                     "],\"palette\":[";
   const auto& scale = ColourScale();
   for (std::size_t level = 0; level < scale.size(); ++level) {
-    out << (level == 0 ? "\"" : ",\"") << HexColour(scale[level]) << "\"";
+    text += (level == 0 ? "\"" : ",\"") + HexColour(scale[level]) + "\"";
   }
-  out << "],\"diagonal\":\"" << HexColour(kDiagonalColour) << "\"}</script>\n";
+  text += "],\"diagonal\":\"" + HexColour(kDiagonalColour) + "\"}</script>\n";
+  sink(text);
 }
 
-void WriteNames(const Report& report, PageOut& out) {
-  out << "<script type=\"application/octet-stream\" id=\"page-names\">";
-  Base64Encoder base64([&out](std::string_view text) { out << text; });
+void WriteNames(const Report& report, const Sink& sink) {
+  sink("<script type=\"application/octet-stream\" id=\"page-names\">");
+  Base64Encoder base64(sink);
   for (const std::string& name : report.names) {
     char length[4];
     for (int i = 0; i < 4; ++i) length[i] = static_cast<char>((name.size() >> (8 * i)) & 0xff);
@@ -77,40 +56,33 @@ void WriteNames(const Report& report, PageOut& out) {
     base64.Write(name);
   }
   base64.Finish();
-  out << "</script>\n";
+  sink("</script>\n");
 }
 
-void WriteMerges(const HtmlPageOptions& options, PageOut& out) {
-  out << "<script type=\"application/json\" id=\"page-merges\">[";
-  bool first = true;
+void WriteMerges(const HtmlPageOptions& options, const Sink& sink) {
+  std::string text = "<script type=\"application/json\" id=\"page-merges\">[";
   for (const Merge& merge : options.merges) {
-    out << (first ? "[" : ",[") << std::uint64_t{merge.first} << "," << std::uint64_t{merge.second}
-        << "," << merge.distance_sum << "," << merge.pair_count << "]";
-    first = false;
+    text += (text.ends_with("[") ? "[" : ",[") + Number(merge.first) + "," + Number(merge.second) +
+            "," + Number(merge.distance_sum) + "," + Number(merge.pair_count) + "]";
   }
-  out << "]</script>\n";
+  sink(text + "]</script>\n");
 }
 
 }  // namespace
 
-void WriteHtmlPage(const Report& report, const HtmlPageOptions& options,
-                   const std::function<void(std::string_view)>& sink) {
+void WriteHtmlPage(const Report& report, const HtmlPageOptions& options, const Sink& sink) {
   CheckOptions(report, options);
-  PageOut out(sink);
-  out << kPageHead;
-  WriteSettings(report, options, out);
-  WriteNames(report, out);
-  WriteMerges(options, out);
-  out.Flush();
+  sink(kPageHead);
+  WriteSettings(report, options, sink);
+  WriteNames(report, sink);
+  WriteMerges(options, sink);
   // Each block compressed and turned into its element on any thread, written in order.
   WriteBlocksInOrder(
       PairBlockCount(report.pairs()), options.threads,
       [&report](std::size_t block) {
         return "<script type=\"application/octet-stream\" class=\"page-pairs\" data-block=\"" +
-               std::to_string(block) + "\">" + Base64(CompressedPairBlock(report, block)) +
-               "</script>\n";
+               Number(block) + "\">" + Base64(CompressedPairBlock(report, block)) + "</script>\n";
       },
-      [&out](std::string_view element) { out.WriteDirect(element); });
-  out << kPageTail;
-  out.Flush();
+      sink);
+  sink(kPageTail);
 }
