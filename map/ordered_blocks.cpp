@@ -127,42 +127,41 @@ void WriteBlocksInOrder(std::size_t count, unsigned threads,
     return;
   }
   BlockQueue queue(count, 2 * static_cast<std::size_t>(threads), make);
-  std::vector<std::thread> workers;
-  // Joins the workers however this function is left.
-  struct Joiner {
-    BlockQueue& queue;
-    std::vector<std::thread>& workers;
-    ~Joiner() {
-      queue.Stop(nullptr);
-      for (std::thread& worker : workers) worker.join();
-    }
-  } joiner{queue, workers};
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      workers.emplace_back([&queue] { queue.Work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer threads do the same work
-    }
-  }
-  for (std::size_t written = 0; written < count; ++written) {
-    // The calling thread makes blocks too while the one it waits for is not there yet.
-    try {
-      while (!queue.Ready() && queue.MakeOne()) {
+  {
+    // The workers are stopped and joined however this scope is left.
+    std::vector<std::thread> workers;
+    struct Joiner {
+      BlockQueue& queue;
+      std::vector<std::thread>& workers;
+      ~Joiner() {
+        queue.Stop(nullptr);
+        for (std::thread& worker : workers) worker.join();
       }
-    } catch (...) {
-      queue.Stop(std::current_exception());
+    } joiner{queue, workers};
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        workers.emplace_back([&queue] { queue.Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads do the same work
+      }
     }
-    std::optional<std::string> block = queue.Next();
-    if (!block) break;
-    try {
-      write(*block);
-    } catch (...) {
-      queue.Stop(std::current_exception());
-      break;
+    for (std::size_t written = 0; written < count; ++written) {
+      // The calling thread makes blocks too while the one it waits for is not there yet.
+      try {
+        while (!queue.Ready() && queue.MakeOne()) {
+        }
+      } catch (...) {
+        queue.Stop(std::current_exception());
+      }
+      const std::optional<std::string> block = queue.Next();
+      if (!block) break;
+      try {
+        write(*block);
+      } catch (...) {
+        queue.Stop(std::current_exception());
+        break;
+      }
     }
   }
-  queue.Stop(nullptr);
-  for (std::thread& worker : workers) worker.join();
-  workers.clear();
   if (const std::exception_ptr error = queue.error()) std::rethrow_exception(error);
 }

@@ -292,8 +292,10 @@ test('a few hundred files: zoom, back, search, colour range, saved picture, tree
     assert.deepEqual(await hover(page, whole, table, row, column),
                      expectedInfo(report, positions, row, column), `(${row}, ${column})`);
   }
-  // The tree: the highest merge is a line at the tree's far side.
+  // Every cell's colour at the whole view: each of the 44,850 pairs decoded and drawn.
   const image = await screenshot(page);
+  assertCellColours(image, whole, report, positions, 0, 100000);
+  // The tree: the highest merge is a line at the tree's far side.
   const rootX = whole.box.x + whole.tree.right - whole.tree.width;
   let treePixels = 0;
   for (let y = whole.maps[0].y; y < whole.maps[0].y + whole.maps[0].size; ++y) {
