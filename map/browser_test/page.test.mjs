@@ -4,7 +4,8 @@
 //     node --test page.test.mjs
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync}
+  from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -367,6 +368,25 @@ test('4,096 files: every cell can be reached and hovered', async () => {
   rmSync(join(work, 'many'), {recursive: true});
   writeFileSync(join(work, 'many.txt'), bytes);
   runMap(['many.txt', '-o', 'many.html']);
+  // Where no thread can be started (a process limit of one, which binds root only through an
+  // unprivileged user), the page is made on the calling thread alone, byte for byte the same.
+  chmodSync(work, 0o755);
+  mkdirSync(join(work, 'alone'), {mode: 0o777});
+  chmodSync(join(work, 'alone'), 0o777);
+  copyFileSync(kMap, join(work, 'alone/pellando-map'));
+  chmodSync(join(work, 'alone/pellando-map'), 0o755);
+  const asUser = process.getuid() === 0
+    ? ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups'] : [];
+  const limited = [...asUser, 'prlimit', '--nproc=1', '--', join(work, 'alone/pellando-map'),
+                   join(work, 'many.txt'), '-o', join(work, 'alone/many.html')];
+  // LeakSanitizer, in a sanitized build, would need a thread of its own at the end.
+  const leaks = process.env.ASAN_OPTIONS ? process.env.ASAN_OPTIONS + ':' : '';
+  execFileSync(limited[0], limited.slice(1), {
+    stdio: ['ignore', 'ignore', 'inherit'],
+    env: {...process.env, ASAN_OPTIONS: leaks + 'detect_leaks=0'}});
+  assert.ok(readFileSync(join(work, 'alone/many.html')).equals(readFileSync(join(work, 'many.html'))),
+            'the page made on one thread differs');
+  rmSync(join(work, 'alone'), {recursive: true});
   rmSync(join(work, 'many.txt'));
   const report = parseReport(bytes);
   const opened = await openPage(join(work, 'many.html'));
