@@ -821,6 +821,8 @@ const PellandoPage = (() => {
       wireControls();
       draw();
       elements.message.textContent = '';
+      // The picture is shown with the next frame.
+      await new Promise((resolve) => requestAnimationFrame(resolve));
       performance.mark('first-picture');
       document.body.dataset.state = 'ready';
     } catch (error) {
