@@ -11,46 +11,36 @@
 
 namespace {
 
+// The blocks being made and not yet written, and who makes which.
 class BlockQueue {
  public:
   BlockQueue(std::size_t count, std::size_t window,
              const std::function<std::string(std::size_t)>& make)
       : count_(count), window_(window), make_(make), made_(window) {}
 
-  // Makes blocks until none is left to make or the work stops.
+  // A worker's loop: makes blocks until none is left to begin.
   void Work() {
-    for (;;) {
-      std::size_t index = 0;
-      {
-        std::unique_lock lock(mutex_);
-        // A block is taken only while it fits in the window ahead of the next one written.
-        room_.wait(lock, [&] {
-          return stopped_ || next_to_make_ >= count_ || next_to_make_ < next_to_write_ + window_;
-        });
-        if (stopped_ || next_to_make_ >= count_) return;
-        index = next_to_make_++;
-      }
-      std::optional<std::string> block;
-      try {
-        block = make_(index);
-      } catch (...) {
-        Stop(std::current_exception());
-        return;
-      }
-      {
-        std::lock_guard lock(mutex_);
-        made_[index % window_] = std::move(block);
-      }
-      ready_.notify_all();
-    }
+    while (const std::optional<std::size_t> index = Take(/*wait=*/true)) Make(*index);
   }
 
-  // The next block in order, or nothing when the work stopped; waits for it, and makes blocks
-  // itself while it waits for none in particular.
+  // Makes the next block on the calling thread when one may be begun now; false when not.
+  bool MakeOne() {
+    const std::optional<std::size_t> index = Take(/*wait=*/false);
+    if (index) Make(*index);
+    return index.has_value();
+  }
+
+  // True when Next would not wait.
+  bool Ready() {
+    std::lock_guard lock(mutex_);
+    return NextKnown();
+  }
+
+  // The next block in order; nothing when the writing stopped or that block failed.
   std::optional<std::string> Next() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return stopped_ || made_[next_to_write_ % window_].has_value(); });
-    if (stopped_) return std::nullopt;
+    ready_.wait(lock, [&] { return NextKnown(); });
+    if (stopped_ || next_to_write_ >= failed_) return std::nullopt;
     std::optional<std::string> block = std::move(made_[next_to_write_ % window_]);
     made_[next_to_write_ % window_].reset();
     ++next_to_write_;
@@ -59,58 +49,75 @@ class BlockQueue {
     return block;
   }
 
-  // Takes the next block to make, when one is free and its slot is empty, and makes it on the
-  // calling thread; false when there is none to take.
-  bool MakeOne() {
-    std::size_t index = 0;
+  // Ends the work: no block is begun after this.
+  void Stop() {
     {
       std::lock_guard lock(mutex_);
-      if (stopped_ || next_to_make_ >= count_ || next_to_make_ >= next_to_write_ + window_) {
-        return false;
-      }
-      index = next_to_make_++;
-    }
-    std::string block = make_(index);
-    {
-      std::lock_guard lock(mutex_);
-      made_[index % window_] = std::move(block);
-    }
-    ready_.notify_all();
-    return true;
-  }
-
-  bool Ready() {
-    std::lock_guard lock(mutex_);
-    return stopped_ || made_[next_to_write_ % window_].has_value();
-  }
-
-  void Stop(std::exception_ptr error) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!error_ && error) error_ = error;
       stopped_ = true;
     }
     room_.notify_all();
     ready_.notify_all();
   }
 
-  std::exception_ptr error() {
+  // Why the block that failed first in order failed, or nothing.
+  std::exception_ptr make_error() {
     std::lock_guard lock(mutex_);
-    return error_;
+    return make_error_;
   }
 
  private:
+  // No block at or past one that failed is begun; those before it are made and written.
+  std::size_t Limit() const { return std::min(count_, failed_); }
+
+  bool NextKnown() const {
+    return stopped_ || next_to_write_ >= failed_ || made_[next_to_write_ % window_].has_value();
+  }
+
+  // The index of the next block to make, when one may be begun: it must fit in the window
+  // ahead of the next block to write. With `wait`, waits until one may be or none is left.
+  std::optional<std::size_t> Take(bool wait) {
+    std::unique_lock lock(mutex_);
+    const auto may = [&] { return next_to_make_ < next_to_write_ + window_; };
+    if (wait) room_.wait(lock, [&] { return stopped_ || next_to_make_ >= Limit() || may(); });
+    if (stopped_ || next_to_make_ >= Limit() || !may()) return std::nullopt;
+    return next_to_make_++;
+  }
+
+  void Make(std::size_t index) {
+    std::string block;
+    try {
+      block = make_(index);
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        if (index < failed_) {
+          failed_ = index;
+          make_error_ = std::current_exception();
+        }
+      }
+      room_.notify_all();
+      ready_.notify_all();
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      made_[index % window_] = std::move(block);
+    }
+    ready_.notify_all();
+  }
+
   const std::size_t count_;
   const std::size_t window_;
   const std::function<std::string(std::size_t)>& make_;
   std::mutex mutex_;
-  std::condition_variable room_;   // a slot in the window came free, or the work stopped
-  std::condition_variable ready_;  // a block was made, or the work stopped
+  std::condition_variable room_;   // a slot in the window came free, or the work ended
+  std::condition_variable ready_;  // a block was made or failed, or the work ended
   std::vector<std::optional<std::string>> made_;  // block i in slot i % window
   std::size_t next_to_make_ = 0;
   std::size_t next_to_write_ = 0;
+  std::size_t failed_ = static_cast<std::size_t>(-1);  // the lowest block that failed
+  std::exception_ptr make_error_;
   bool stopped_ = false;
-  std::exception_ptr error_;
 };
 
 }  // namespace
@@ -134,7 +141,7 @@ void WriteBlocksInOrder(std::size_t count, unsigned threads,
       BlockQueue& queue;
       std::vector<std::thread>& workers;
       ~Joiner() {
-        queue.Stop(nullptr);
+        queue.Stop();
         for (std::thread& worker : workers) worker.join();
       }
     } joiner{queue, workers};
@@ -147,21 +154,12 @@ void WriteBlocksInOrder(std::size_t count, unsigned threads,
     }
     for (std::size_t written = 0; written < count; ++written) {
       // The calling thread makes blocks too while the one it waits for is not there yet.
-      try {
-        while (!queue.Ready() && queue.MakeOne()) {
-        }
-      } catch (...) {
-        queue.Stop(std::current_exception());
+      while (!queue.Ready() && queue.MakeOne()) {
       }
       const std::optional<std::string> block = queue.Next();
       if (!block) break;
-      try {
-        write(*block);
-      } catch (...) {
-        queue.Stop(std::current_exception());
-        break;
-      }
+      write(*block);  // an exception leaves through the joiner
     }
   }
-  if (const std::exception_ptr error = queue.error()) std::rethrow_exception(error);
+  if (const std::exception_ptr error = queue.make_error()) std::rethrow_exception(error);
 }

@@ -58,18 +58,27 @@ TEST(WriteBlocksInOrder, KeepsFewBlocksWaiting) {
 
 TEST(WriteBlocksInOrder, AFailureStopsTheWorkAndReachesTheCaller) {
   for (const unsigned threads : {1u, 2u, 4u}) {
-    // A block that cannot be made: the blocks before it are written, none after.
+    // Blocks that cannot be made, the later one failing first: those before the first in order
+    // are written, none after, and its failure is the one that reaches the caller.
     std::vector<std::size_t> written;
-    EXPECT_THROW(WriteBlocksInOrder(
-                     100, threads,
-                     [](std::size_t index) {
-                       if (index == 37) throw std::runtime_error("block 37");
-                       return std::to_string(index);
-                     },
-                     [&written](std::string_view block) {
-                       written.push_back(std::stoul(std::string(block)));
-                     }),
-                 std::runtime_error);
+    try {
+      WriteBlocksInOrder(
+          100, threads,
+          [](std::size_t index) {
+            if (index == 37) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              throw std::runtime_error("block 37");
+            }
+            if (index == 38) throw std::runtime_error("block 38");
+            return std::to_string(index);
+          },
+          [&written](std::string_view block) {
+            written.push_back(std::stoul(std::string(block)));
+          });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "block 37") << threads << " threads";
+    }
     ASSERT_EQ(written.size(), 37u) << threads << " threads";
     for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], i);
     // A write that fails: no block is written after it, and the makers stop.
