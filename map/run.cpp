@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "map/command_line.h"
+#include "map/draw/html_page.h"
 #include "map/draw/svg_map.h"
 #include "map/list/top_pairs.h"
 #include "map/order/cluster_order.h"
@@ -66,7 +67,15 @@ int Run(const MapOptions& options) {
                                           std::to_string(error.line()) + ": " + error.what());
     }
   }();
-  if (picture) {
+  if (picture && options.format == OutputFormat::kHtml) {
+    HtmlPageOptions page;
+    std::vector<Merge> merges;
+    if (options.cluster) merges = ClusterMerges(report.count(), report.table(Table::kOverall));
+    page.clustered = options.cluster;
+    page.merges = merges;
+    WriteHtmlPage(report, page, [&picture](std::string_view text) { picture->Write(text); });
+    picture->Commit();
+  } else if (picture) {
     std::vector<std::size_t> order(report.count());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (options.cluster) order = ClusterOrder(report.count(), report.table(Table::kOverall));
