@@ -218,7 +218,7 @@ class MapPicture {
     for (std::size_t i = 0; i < count_; ++i) position[order_[i]] = i;
     // The square in display order, filled from the table in its own order.
     std::vector<std::uint8_t> levels(count_ * count_, 0);
-    const std::uint32_t* value = report_.table(table).data();
+    auto value = report_.table(table).begin();
     for (std::size_t row = 0; row + 1 < count_; ++row) {
       const std::size_t y = position[row];
       for (std::size_t column = row + 1; column < count_; ++column, ++value) {

@@ -16,9 +16,9 @@ constexpr std::uint64_t kMaxDistance = 100000;  // 1 - 0.00000 in hundred-thousa
 // count up to 2^16.
 class Clustering {
  public:
-  Clustering(std::size_t count, std::span<const std::uint32_t> overall)
+  Clustering(std::size_t count, const ShownValues& overall)
       : count_(count), sums_(count * count), size_(count, 1), active_(count, true) {
-    const std::uint32_t* value = overall.data();
+    auto value = overall.begin();
     for (std::size_t row = 0; row + 1 < count; ++row) {
       for (std::size_t column = row + 1; column < count; ++column, ++value) {
         const std::uint64_t distance = kMaxDistance - std::min<std::uint64_t>(*value, kMaxDistance);
@@ -91,11 +91,11 @@ class Clustering {
 
 }  // namespace
 
-std::vector<Merge> ClusterMerges(std::size_t count, std::span<const std::uint32_t> overall) {
+std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall) {
   return Clustering(count, overall).Run();
 }
 
-std::vector<std::size_t> ClusterOrder(std::size_t count, std::span<const std::uint32_t> overall) {
+std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall) {
   // Each slot's cluster as a list of files in order; a merge appends the second list to the
   // first, linked through next[], so the whole order costs O(count).
   std::vector<std::size_t> next(count, kNone);

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "map/read/shown_values.h"
 
 // The positions of `count` files (0 to count - 1) in the order of the leaves of the
 // average-linkage (UPGMA) hierarchical clustering on the distance 1 - overall, where `overall`
@@ -13,7 +14,7 @@
 // merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
 // every host; at each merge the cluster that holds the lower-numbered file goes first. Memory: 8
 // bytes times count squared.
-std::vector<std::size_t> ClusterOrder(std::size_t count, std::span<const std::uint32_t> overall);
+std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
 // lowest-numbered file), at the average distance `distance_sum` / `pair_count`.
@@ -25,4 +26,4 @@ struct Merge {
 };
 
 // The merges ClusterOrder makes, in the order it makes them.
-std::vector<Merge> ClusterMerges(std::size_t count, std::span<const std::uint32_t> overall);
+std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall);

@@ -21,6 +21,14 @@ std::vector<std::uint32_t> Table(std::size_t count, F value) {
   return values;
 }
 
+std::vector<std::size_t> ClusterOrder(std::size_t count, const std::vector<std::uint32_t>& values) {
+  return ::ClusterOrder(count, ShownValues::Of(values));
+}
+
+std::vector<Merge> ClusterMerges(std::size_t count, const std::vector<std::uint32_t>& values) {
+  return ::ClusterMerges(count, ShownValues::Of(values));
+}
+
 TEST(ClusterOrder, PutsTwoGroupsTogether) {
   // Files 0, 2, 4, 6 are alike, and so are 1, 3, 5; the groups are far apart.
   const auto values = Table(7, [](std::size_t a, std::size_t b) -> std::uint32_t {

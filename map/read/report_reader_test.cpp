@@ -22,7 +22,7 @@ std::string WithLfOnly(std::string text) {
 }
 
 std::vector<std::uint32_t> Values(const Report& report, Table table) {
-  const auto values = report.table(table);
+  const auto& values = report.table(table);
   return {values.begin(), values.end()};
 }
 
@@ -51,6 +51,25 @@ TEST(ReadReport, ReadsTheSameWhateverPiecesTheInputComesIn) {
   }
   EXPECT_EQ(whole.Value(Table::kInter, 3, 17), MixedValue(Table::kInter, 3, 17));
   EXPECT_EQ(whole.Value(Table::kIntra, 39, 0), MixedValue(Table::kIntra, 0, 39));
+}
+
+TEST(ReadReport, ValuesAroundTheSeventeenthBitInEveryTable) {
+  // 0.65535, 0.65536 and 1.00000 at every place of every table, among other values: the 17th
+  // bit of each is kept apart from its low 16.
+  const std::uint32_t edges[] = {65535, 65536, 65537, 100000, 0, 99999};
+  const std::size_t count = 23;
+  const auto value = [&](Table table, std::size_t row, std::size_t column) {
+    return edges[(PairIndex(count, row, column) + static_cast<std::size_t>(table)) % 6];
+  };
+  const Report report = Read(MakeReportText(NumberedNames(count), value));
+  for (const Table table : kTables) {
+    for (std::size_t row = 0; row + 1 < count; ++row) {
+      for (std::size_t column = row + 1; column < count; ++column) {
+        ASSERT_EQ(report.Value(table, row, column), value(table, row, column))
+            << TableWord(table) << " " << row << " " << column;
+      }
+    }
+  }
 }
 
 TEST(ReadReport, ReportsWithoutPairs) {

@@ -5,14 +5,15 @@
 #include "map/read/report.h"
 #include "map/read/report_error.h"
 
-TableReader::TableReader(LineReader& lines, std::size_t count) : lines_(lines), count_(count) {
+TableReader::TableReader(LineReader& lines, std::size_t count)
+    : lines_(lines), count_(count), row_values_(count) {
   for (std::size_t number = 1; number <= std::max<std::size_t>(count, 1); ++number) {
     tags_.push_back(FileTag(number));
   }
   AppendHeadingLine(heading_, count);
 }
 
-void TableReader::Read(Table table, std::uint32_t* out) {
+void TableReader::Read(Table table, ShownValues& out) {
   const std::string word(TableWord(table));
   std::string_view line;
   if (table != Table::kIntra) {
@@ -41,11 +42,10 @@ void TableReader::Read(Table table, std::uint32_t* out) {
   for (std::size_t row = 0; row + 1 < count_; ++row) {
     const LineReader::Result result =
         Next(line, "the row of " + Tag(row + 1) + " in the " + word + " table is missing");
-    if (result == LineReader::kLine && ReadRowFast(line, row, out)) {
-      out += count_ - row - 1;
-      continue;
+    if (result != LineReader::kLine || !ReadRowFast(line, row)) {
+      DiagnoseRow(line, result == LineReader::kTooLong, row, table);
     }
-    DiagnoseRow(line, result == LineReader::kTooLong, row, table);
+    out.Store(FirstPairOfRow(count_, row), std::span(row_values_.data(), count_ - row - 1));
   }
 }
 
@@ -68,7 +68,7 @@ LineReader::Result TableReader::Next(std::string_view& line, const std::string& 
   return result;
 }
 
-bool TableReader::ReadRowFast(std::string_view line, std::size_t row, std::uint32_t* out) const {
+bool TableReader::ReadRowFast(std::string_view line, std::size_t row) {
   const std::size_t values = count_ - row - 1;
   const std::string& tag = Tag(row + 1);
   const std::size_t prefix = RowStartSize(row);
@@ -80,7 +80,7 @@ bool TableReader::ReadRowFast(std::string_view line, std::size_t row, std::uint3
     const std::int32_t value = ParseShownText(field);
     if (value < 0 || value > static_cast<std::int32_t>(kShownOne) || field[kShownTextSize] != '\t')
       return false;
-    out[i] = static_cast<std::uint32_t>(value);
+    row_values_[i] = static_cast<std::uint32_t>(value);
   }
   return true;
 }
