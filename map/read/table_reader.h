@@ -27,6 +27,9 @@ class TableReader {
  private:
   // Reads the next line; at the end of the input throws `missing` as a cut-off report.
   LineReader::Result Next(std::string_view& line, const std::string& missing);
+  // Takes row `row` straight from the reader's buffer into row_values_ when it is exactly as
+  // pellando writes it; false, with nothing taken, when it is not or is not yet read whole.
+  bool TakeWellFormedRow(std::size_t row);
   // Reads a row of the expected length whose every field is right into row_values_; false when
   // anything is not.
   bool ReadRowFast(std::string_view line, std::size_t row);
@@ -40,5 +43,6 @@ class TableReader {
   std::size_t count_;
   std::vector<std::string> tags_;  // the tags of files 1 to count
   std::string heading_;
+  std::string tabs_;                       // count TABs
   std::vector<std::uint32_t> row_values_;  // the values of the row read last
 };
