@@ -12,8 +12,8 @@
 // average-linkage (UPGMA) hierarchical clustering on the distance 1 - overall, where `overall`
 // holds the pairs' values in hundred-thousandths in table order (see PairIndex). The clusters are
 // merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
-// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory: 8
-// bytes times count squared.
+// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory:
+// 4 bytes times count squared while the merges are made.
 std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
