@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/page_memory.h"
+#include "platform/stream.h"
+#include "report/ordered_writer.h"
 #include "report/table_layout.h"
 
 namespace {
@@ -15,9 +20,11 @@ constexpr std::uint64_t kMaxDistance = 100000;  // 1 - 0.00000 in hundred-thousa
 // A sum that takes more than 32 bits: its entry says so, and the sum is kept aside.
 constexpr std::uint32_t kLargeSum = std::numeric_limits<std::uint32_t>::max();
 
-// Files a side of the squares in which the matrix is filled, so that both the rows and the
-// columns written stay in the cache.
+// Files a side of the squares in which the matrix is filled.
 constexpr std::size_t kFillTile = 64;
+
+// The most threads that fill the matrix.
+constexpr unsigned kMaxThreads = 8;
 
 // Average linkage with the nearest-neighbour chain. A cluster lives in the slot of its
 // lowest-numbered file; the sum of the distances between the files of the clusters in slots a
@@ -34,29 +41,24 @@ constexpr std::size_t kFillTile = 64;
 class Clustering {
  public:
   Clustering(std::size_t count, const ShownValues& overall)
-      : count_(count), sums_(count * count), size_(count, 1), time_(count, 0) {
+      : count_(count), sums_(count * count), slots_(count) {
     active_.reserve(count);
     for (std::size_t slot = 0; slot < count; ++slot) active_.push_back(slot);
-    std::vector<std::uint32_t> values(kFillTile);
-    for (std::size_t row0 = 0; row0 < count; row0 += kFillTile) {
-      const std::size_t row_end = std::min(count, row0 + kFillTile);
-      for (std::size_t column0 = row0; column0 < count; column0 += kFillTile) {
-        const std::size_t column_end = std::min(count, column0 + kFillTile);
-        for (std::size_t row = row0; row < row_end; ++row) {
-          const std::size_t first = std::max(column0, row + 1);
-          if (first >= column_end) continue;
-          const std::span<std::uint32_t> part(values.data(), column_end - first);
-          overall.Read(PairIndex(count, row, first), part);
-          for (std::size_t column = first; column < column_end; ++column) {
-            const std::uint64_t value = part[column - first];
-            const auto distance =
-                static_cast<std::uint32_t>(kMaxDistance - std::min(value, kMaxDistance));
-            sums_[row * count + column] = distance;
-            sums_[column * count + row] = distance;
-          }
-        }
-      }
-    }
+    // A band of rows at a time on every core: a band writes its rows' entries after the
+    // diagonal and its columns' entries below it, which no other band writes.
+    const std::size_t bands = (count + kFillTile - 1) / kFillTile;
+    class NoText : public OutputStream {
+      void Write(std::string_view) override {}
+      void Flush() override {}
+    } no_text;
+    OrderedWriter writer(
+        no_text, static_cast<unsigned>(std::min<std::size_t>(
+                     bands, std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads))));
+    std::vector<std::vector<std::uint32_t>> values(writer.threads(),
+                                                   std::vector<std::uint32_t>(kFillTile));
+    writer.Write(bands, [&](std::size_t band, unsigned worker, std::string&) {
+      FillBand(overall, band * kFillTile, values[worker]);
+    });
   }
 
   std::vector<Merge> Run() {
@@ -81,6 +83,29 @@ class Clustering {
   }
 
  private:
+  // Fills the sums of the files of rows row0 .. row0 + kFillTile - 1 with every later file: in
+  // their rows, and in the later files' rows, a square of kFillTile files at a time, so that
+  // both the rows and the columns written stay in the cache. `values` has room for kFillTile.
+  void FillBand(const ShownValues& overall, std::size_t row0, std::vector<std::uint32_t>& values) {
+    const std::size_t row_end = std::min(count_, row0 + kFillTile);
+    for (std::size_t column0 = row0; column0 < count_; column0 += kFillTile) {
+      const std::size_t column_end = std::min(count_, column0 + kFillTile);
+      for (std::size_t row = row0; row < row_end; ++row) {
+        const std::size_t first = std::max(column0, row + 1);
+        if (first >= column_end) continue;
+        const std::span<std::uint32_t> part(values.data(), column_end - first);
+        overall.Read(PairIndex(count_, row, first), part);
+        for (std::size_t column = first; column < column_end; ++column) {
+          const std::uint64_t value = part[column - first];
+          const auto distance =
+              static_cast<std::uint32_t>(kMaxDistance - std::min(value, kMaxDistance));
+          sums_[row * count_ + column] = distance;
+          sums_[column * count_ + row] = distance;
+        }
+      }
+    }
+  }
+
   // The entry of row `a` for slot `b`, whether or not it is up to date.
   std::uint64_t Entry(std::size_t a, std::size_t b) const {
     const std::uint32_t entry = sums_[a * count_ + b];
@@ -89,7 +114,7 @@ class Clustering {
 
   // The sum of the distances between the clusters in slots `a` and `b`.
   std::uint64_t Sum(std::size_t a, std::size_t b) const {
-    return time_[b] > time_[a] ? Entry(b, a) : Entry(a, b);
+    return slots_[b].time > slots_[a].time ? Entry(b, a) : Entry(a, b);
   }
 
   // Sets the entry of row `a` for slot `b` to `sum`.
@@ -108,15 +133,18 @@ class Clustering {
   // the chain, which keeps the chain from cycling), else the lowest slot. Brings row `slot` up
   // to date.
   std::size_t Nearest(std::size_t slot, std::size_t previous) {
+    // With no previous, the first one looked at wins: sum * 0 < 1 * size.
     std::size_t best = previous;
-    std::uint64_t best_sum = previous == kNone ? 0 : Sum(slot, previous);
-    std::uint64_t best_size = previous == kNone ? 0 : size_[previous];
+    std::uint64_t best_sum = previous == kNone ? 1 : Sum(slot, previous);
+    std::uint64_t best_size = previous == kNone ? 0 : slots_[previous].size;
     const std::uint32_t* row = &sums_[slot * count_];
+    const std::uint64_t slot_time = slots_[slot].time;
     bool updated = false;
     for (const std::size_t other : active_) {
       if (other == slot) continue;
+      const Slot state = slots_[other];
       std::uint64_t sum;
-      if (time_[other] > time_[slot]) {
+      if (state.time > slot_time) {
         sum = Entry(other, slot);
         Put(slot, other, sum);
         updated = true;
@@ -125,26 +153,26 @@ class Clustering {
         if (sum == kLargeSum) sum = Entry(slot, other);
       }
       // sum / size[other] < best_sum / best_size; size[slot] is common to both.
-      if (best == kNone || sum * best_size < best_sum * size_[other]) {
+      if (sum * best_size < best_sum * state.size) {
         best = other;
         best_sum = sum;
-        best_size = size_[other];
+        best_size = state.size;
       }
     }
-    if (updated) time_[slot] = ++now_;
+    if (updated) slots_[slot].time = ++now_;
     return best;
   }
 
   Merge Join(std::size_t a, std::size_t b) {
     const std::size_t kept = std::min(a, b);
     const std::size_t gone = std::max(a, b);
-    const Merge merge = {kept, gone, Sum(kept, gone), size_[kept] * size_[gone]};
+    const Merge merge = {kept, gone, Sum(kept, gone), slots_[kept].size * slots_[gone].size};
     for (const std::size_t other : active_) {
       if (other == kept || other == gone) continue;
       Put(kept, other, Sum(kept, other) + Sum(gone, other));
     }
-    size_[kept] += size_[gone];
-    time_[kept] = ++now_;
+    slots_[kept].size += slots_[gone].size;
+    slots_[kept].time = ++now_;
     active_.erase(std::lower_bound(active_.begin(), active_.end(), gone));
     // The gone row's sums kept aside are read no more.
     if (!large_sums_.empty()) {
@@ -158,8 +186,11 @@ class Clustering {
   std::size_t count_;
   PageArray<std::uint32_t> sums_;
   std::unordered_map<std::size_t, std::uint64_t> large_sums_;  // by entry, those at kLargeSum
-  std::vector<std::uint64_t> size_;
-  std::vector<std::uint64_t> time_;  // when each slot's row was last made whole
+  struct Slot {
+    std::uint64_t size = 1;  // the cluster's files
+    std::uint64_t time = 0;  // when its row was last made whole
+  };
+  std::vector<Slot> slots_;
   std::vector<std::size_t> active_;  // the slots of the clusters, in increasing order
   std::uint64_t now_ = 0;
 };
