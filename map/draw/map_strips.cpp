@@ -53,7 +53,10 @@ void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8
   // The cells whose column's file comes before the row's: in the table's row of the column's
   // file, at the strip's files. They are gathered a column at a time, which reads each such row
   // in order and writes close together, and then turned into the rows.
-  scratch.columns.assign(count_ * height, 0);
+  // A column's bytes lie an odd number of cache lines from the next one's, so that the columns
+  // of a block do not all fall into a few sets of the cache as they would a power of 2 apart.
+  const std::size_t stride = ((height + 63) / 64 | 1) * 64;
+  scratch.columns.assign(count_ * stride, 0);
   std::uint8_t* const columns = scratch.columns.data();
   const std::pair<std::size_t, std::size_t>* const member = members.data();
   const std::size_t member_count = members.size();
@@ -64,7 +67,7 @@ void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8
     while (next < member_count && member[next].first <= file) ++next;
     if (next == member_count) break;
     const std::size_t row_start = FirstPairOfRow(count_, file) - file - 1;
-    std::uint8_t* const column = columns + position[file] * height;
+    std::uint8_t* const column = columns + position[file] * stride;
     if (consecutive) {
       values_.Read(row_start + member[next].first, std::span(values, member_count - next));
       for (std::size_t k = next; k < member_count; ++k) {
@@ -83,7 +86,7 @@ void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8
       for (std::size_t y = y0; y < y_end; ++y) {
         std::uint8_t* const row_cells = cells + y * width + 1;
         const std::uint8_t* const column = columns + y;
-        for (std::size_t x = x0; x < x_end; ++x) row_cells[x] |= column[x * height];
+        for (std::size_t x = x0; x < x_end; ++x) row_cells[x] |= column[x * stride];
       }
     }
   }

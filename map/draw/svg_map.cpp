@@ -25,8 +25,12 @@ constexpr std::size_t kMaxLabelCharacters = 24;
 constexpr int kBarWidth = 16;
 constexpr int kBarHeight = kColourLevels;  // one unit a level
 constexpr std::size_t kFlushBytes = 1 << 20;
-// Bytes of a raster map's strip of rows, made and compressed as one piece.
+// Bytes of a raster map's strip of rows, made and compressed as one piece, at least.
 constexpr std::size_t kStripBytes = 4 << 20;
+// The most strips of a raster map whose files are not in the report's order. Each strip reads
+// the rows of the table at its files, and in another order these lie all over the table, so a
+// strip reads nearly all of it; fewer, larger strips read it fewer times.
+constexpr std::size_t kMaxStripsOutOfOrder = 4;
 // The most threads that make a raster map.
 constexpr unsigned kMaxThreads = 8;
 
@@ -237,8 +241,11 @@ class MapPicture {
     const auto size = static_cast<std::uint32_t>(count_);
     PalettePngWriter png(size, size, ColourScale(),
                          [&base64](std::string_view bytes) { base64.Write(bytes); });
-    const MapStrips strips(report_.table(table), order_,
-                           std::max<std::size_t>(1, kStripBytes / (count_ + 1)));
+    std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / (count_ + 1));
+    if (!std::is_sorted(order_.begin(), order_.end())) {
+      strip_rows = std::max(strip_rows, (count_ + kMaxStripsOutOfOrder - 1) / kMaxStripsOutOfOrder);
+    }
+    const MapStrips strips(report_.table(table), order_, strip_rows);
     std::vector<RawRows> raw(strips.strips());
     // The compressed strips reach the PNG in order through the writer.
     class Runs : public OutputStream {
