@@ -27,10 +27,11 @@ constexpr int kBarHeight = kColourLevels;  // one unit a level
 constexpr std::size_t kFlushBytes = 1 << 20;
 // Bytes of a raster map's strip of rows, made and compressed as one piece, at least.
 constexpr std::size_t kStripBytes = 4 << 20;
-// The most strips of a raster map whose files are not in the report's order. Each strip reads
-// the rows of the table at its files, and in another order these lie all over the table, so a
-// strip reads nearly all of it; fewer, larger strips read it fewer times.
-constexpr std::size_t kMaxStripsOutOfOrder = 4;
+// Strips of a raster map whose files are not in the report's order: each strip reads the rows
+// of the table at its files, and in another order these lie all over the table, so a strip
+// reads nearly all of it, and fewer, larger strips read it fewer times. Two strips a thread and
+// at least this many, which keeps the strips that threads hold at once to about a map's cells.
+constexpr std::size_t kMinStripsOutOfOrder = 4;
 // The most threads that make a raster map.
 constexpr unsigned kMaxThreads = 8;
 
@@ -241,9 +242,12 @@ class MapPicture {
     const auto size = static_cast<std::uint32_t>(count_);
     PalettePngWriter png(size, size, ColourScale(),
                          [&base64](std::string_view bytes) { base64.Write(bytes); });
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
     std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / (count_ + 1));
     if (!std::is_sorted(order_.begin(), order_.end())) {
-      strip_rows = std::max(strip_rows, (count_ + kMaxStripsOutOfOrder - 1) / kMaxStripsOutOfOrder);
+      const std::size_t strips =
+          std::max<std::size_t>(kMinStripsOutOfOrder, 2 * std::size_t{cores});
+      strip_rows = std::max(strip_rows, (count_ + strips - 1) / strips);
     }
     const MapStrips strips(report_.table(table), order_, strip_rows);
     std::vector<RawRows> raw(strips.strips());
@@ -259,8 +263,7 @@ class MapPicture {
       const std::vector<RawRows>& raw_;
       std::size_t next_ = 0;
     } runs(png, raw);
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(
-        strips.strips(), std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads)));
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(strips.strips(), cores));
     OrderedWriter writer(runs, threads);
     std::vector<StripScratch> scratch(writer.threads());
     writer.Write(strips.strips(), [&](std::size_t strip, unsigned worker, std::string& deflated) {
