@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,7 +31,7 @@ constexpr unsigned kMaxThreads = 8;
 // lowest-numbered file; the sum of the distances between the files of the clusters in slots a
 // and b is kept, so their average distance is that over size[a] * size[b]. Sums only add up,
 // and averages are compared by cross-multiplying, so every decision is exact: a sum stays below
-// 10^5 * count^2 / 4 (2^43 at 16,384 files) and a product below 2^57.
+// 10^5 * count^2 / 4 (below 2^47 up to kMaxClusterFiles) and a product with a size below 2^63.
 //
 // The sums are a count x count matrix of 32-bit entries, with the rare sum beyond that kept
 // aside. Row a holds the sums of slot a with every other as they were when row a was last made
@@ -198,6 +199,12 @@ class Clustering {
 }  // namespace
 
 std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall) {
+  if (count > kMaxClusterFiles) {
+    throw std::length_error("more than " + std::to_string(kMaxClusterFiles) + " files to cluster");
+  }
+  if (overall.size() != PairsOf(count)) {
+    throw std::invalid_argument("the values are not those of " + std::to_string(count) + " files");
+  }
   return Clustering(count, overall).Run();
 }
 

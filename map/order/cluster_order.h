@@ -13,7 +13,7 @@
 // holds the pairs' values in hundred-thousandths in table order (see PairIndex). The clusters are
 // merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
 // every host; at each merge the cluster that holds the lower-numbered file goes first. Memory:
-// 4 bytes times count squared while the merges are made.
+// 4 bytes times count squared while the merges are made. Throws as ClusterMerges does.
 std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
@@ -25,5 +25,11 @@ struct Merge {
   std::uint64_t pair_count = 0;
 };
 
-// The merges ClusterOrder makes, in the order it makes them.
+// The most files the clustering takes: its sums and their products with cluster sizes stay
+// within 64 bits up to here.
+inline constexpr std::size_t kMaxClusterFiles = 1 << 16;
+
+// The merges ClusterOrder makes, in the order it makes them. Throws std::length_error for more
+// than kMaxClusterFiles files, std::invalid_argument when `overall` does not hold one value for
+// each pair of `count` files.
 std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <tuple>
 
 #include "report/table_layout.h"
@@ -221,6 +222,13 @@ TEST(ClusterOrder, SumsBeyondThirtyTwoBits) {
         std::tie(plain[i].first, plain[i].second, plain[i].distance_sum, plain[i].pair_count))
         << "merge " << i;
   }
+}
+
+TEST(ClusterOrder, RefusesWhatItCannotClusterExactly) {
+  EXPECT_THROW(::ClusterMerges(kMaxClusterFiles + 1, ShownValues()), std::length_error);
+  EXPECT_THROW(::ClusterMerges(4, ShownValues::Of(std::vector<std::uint32_t>(5))),
+               std::invalid_argument);
+  EXPECT_THROW(::ClusterOrder(3, ShownValues()), std::invalid_argument);
 }
 
 TEST(ClusterOrder, IsAPermutation) {
