@@ -1,6 +1,8 @@
 #include "map/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #ifndef PELLANDO_VERSION
 #define PELLANDO_VERSION "unknown"
@@ -22,6 +24,16 @@ std::size_t ParseCount(std::string_view text) {
   return value;
 }
 
+// The format an output's name asks for: .html and .htm the page, .svg SVG, in any letter case;
+// nothing for other names.
+std::optional<OutputFormat> FormatOfName(std::string_view name) {
+  std::string lower(name.substr(std::min(name.size(), name.rfind('.'))));
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == ".html" || lower == ".htm") return OutputFormat::kHtml;
+  if (lower == ".svg") return OutputFormat::kSvg;
+  return std::nullopt;
+}
+
 }  // namespace
 
 MapOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -29,6 +41,7 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
   bool have_input = false;
   bool have_order = false;
   bool have_top = false;
+  std::optional<OutputFormat> format;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -66,7 +79,8 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(2);
       has_value = true;
     }
-    if (name != "-o" && name != "--output" && name != "--order" && name != "--top") {
+    if (name != "-o" && name != "--output" && name != "--order" && name != "--top" &&
+        name != "--format") {
       throw UsageError("unknown option \"" + name + "\"");
     }
     if (!has_value) {
@@ -77,6 +91,12 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
       if (!options.output.empty()) throw UsageError("the output is given twice");
       if (value.empty()) throw UsageError(name + " needs a file name");
       options.output = value;
+    } else if (name == "--format") {
+      if (format) throw UsageError("--format is given twice");
+      if (value != "svg" && value != "html") {
+        throw UsageError("--format takes \"svg\" or \"html\", not \"" + value + "\"");
+      }
+      format = value == "html" ? OutputFormat::kHtml : OutputFormat::kSvg;
     } else if (name == "--order") {
       if (have_order) throw UsageError("--order is given twice");
       have_order = true;
@@ -95,6 +115,13 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
         "nothing to do: give -o FILE for a picture, --top K for the closest pairs, "
         "or both");
   }
+  const std::optional<OutputFormat> named =
+      options.output == "-" ? std::nullopt : FormatOfName(options.output);
+  if (format && named && *format != *named) {
+    throw UsageError("--format " + std::string(*format == OutputFormat::kHtml ? "html" : "svg") +
+                     " does not fit the output's name " + options.output);
+  }
+  options.format = format ? *format : named.value_or(OutputFormat::kSvg);
   if (options.output == "-" && options.top > 0) {
     throw UsageError("-o - and --top would both write to standard output");
   }
@@ -106,7 +133,9 @@ std::string_view UsageText() {
          "Draws a pellando report as heat maps, or lists its closest pairs.\n"
          "REPORT is a file that pellando wrote; without it, or for \"-\", standard input.\n"
          "\n"
-         "  -o, --output FILE   write the picture to FILE as SVG (\"-\": standard output)\n"
+         "  -o, --output FILE   write the picture to FILE (\"-\": standard output): SVG, or\n"
+         "                      for FILE.html a page to explore in a browser\n"
+         "      --format FORMAT svg or html (the page), for -o - or any other name\n"
          "      --order ORDER   order of the files along the axes: report (as numbered,\n"
          "                      the default) or cluster (average-linkage clustering)\n"
          "      --top K         print the K pairs with the highest overall values: overall,\n"

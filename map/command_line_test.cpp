@@ -31,6 +31,27 @@ TEST(ParseCommandLine, Accepted) {
   }
 }
 
+TEST(ParseCommandLine, FormatByOptionOrOutputName) {
+  const struct {
+    std::vector<std::string> args;
+    OutputFormat format;
+  } cases[] = {
+      {{"-o", "m.svg"}, OutputFormat::kSvg},
+      {{"-o", "map"}, OutputFormat::kSvg},
+      {{"-o", "-"}, OutputFormat::kSvg},
+      {{"-o", "m.html"}, OutputFormat::kHtml},
+      {{"-o", "dir.v2/M.HTM"}, OutputFormat::kHtml},
+      {{"-o", "m.html.svg"}, OutputFormat::kSvg},
+      {{"-o", "-", "--format", "html"}, OutputFormat::kHtml},
+      {{"--format=html", "-o", "page"}, OutputFormat::kHtml},
+      {{"--format=svg", "-o", "m.svg"}, OutputFormat::kSvg},
+      {{"--format", "html", "--top", "3"}, OutputFormat::kHtml},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).format, c.format) << c.args[1];
+  }
+}
+
 TEST(ParseCommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"-h", "--bogus"}).help);
@@ -63,6 +84,10 @@ TEST(ParseCommandLine, UsageErrors) {
       {{"--top", "+2"}, "not \"+2\""},
       {{"--top="}, "not \"\""},
       {{"--top", "1", "--top", "2"}, "--top is given twice"},
+      {{"--format", "png", "-o", "m"}, "--format takes \"svg\" or \"html\", not \"png\""},
+      {{"--format=svg", "--format=svg", "-o", "m"}, "--format is given twice"},
+      {{"--format", "svg", "-o", "m.html"}, "--format svg does not fit the output's name m.html"},
+      {{"-o", "m.SVG", "--format=html"}, "--format html does not fit the output's name m.SVG"},
       {{"a", "b", "-o", "m"}, "more than one report given: \"a\" and \"b\""},
       {{"-o", "-", "--top", "3"}, "-o - and --top would both write to standard output"},
   };

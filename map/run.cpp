@@ -1,16 +1,17 @@
 #include "map/run.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <numeric>
 #include <optional>
 
 #include "map/command_line.h"
+#include "map/draw/html_page.h"
 #include "map/draw/svg_map.h"
 #include "map/list/top_pairs.h"
 #include "map/order/cluster_order.h"
 #include "map/read/report_reader.h"
+#include "platform/file_identity.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 
@@ -22,16 +23,35 @@ void Say(const std::string& message) {
   std::fflush(stderr);
 }
 
-// True when `input` and `output` name one existing file.
-bool SameFile(const std::string& input, const std::string& output) {
-  if (input == "-" || output == "-") return false;
-  std::error_code error;
-  return std::filesystem::equivalent(input, output, error) && !error;
+// Why the outputs cannot be written without losing something, or an empty string. Files are
+// compared by identity, not by name: a link, another path or a redirection of a standard stream
+// to the same file counts.
+std::string OutputClash(const MapOptions& options) {
+  const FileIdentity report =
+      options.input == "-" ? IdentityOfStandardInput() : IdentityOfPath(options.input);
+  const FileIdentity picture = options.output.empty() || options.output == "-"
+                                   ? FileIdentity{}
+                                   : IdentityOfPath(options.output);
+  const bool writes_standard_output = options.output == "-" || options.top > 0;
+  const FileIdentity standard_output =
+      writes_standard_output ? IdentityOfStandardOutput() : FileIdentity{};
+  if (picture.SameFile(report)) {
+    return "the picture would overwrite the report " + InputName(options.input);
+  }
+  if (standard_output.SameFile(report)) {
+    return "standard output is the report " + InputName(options.input) +
+           ": writing to it would change the report";
+  }
+  if (standard_output.SameFile(picture)) {
+    return "standard output and " + options.output +
+           " are the same file: the picture would replace what goes to standard output";
+  }
+  return "";
 }
 
 int Run(const MapOptions& options) {
-  if (!options.output.empty() && SameFile(options.input, options.output)) {
-    Say("the picture would overwrite the report " + options.input);
+  if (const std::string clash = OutputClash(options); !clash.empty()) {
+    Say(clash);
     return kExitUsage;
   }
   InputFile input(options.input);
@@ -47,7 +67,15 @@ int Run(const MapOptions& options) {
                                           std::to_string(error.line()) + ": " + error.what());
     }
   }();
-  if (picture) {
+  if (picture && options.format == OutputFormat::kHtml) {
+    HtmlPageOptions page;
+    std::vector<Merge> merges;
+    if (options.cluster) merges = ClusterMerges(report.count(), report.table(Table::kOverall));
+    page.clustered = options.cluster;
+    page.merges = merges;
+    WriteHtmlPage(report, page, [&picture](std::string_view text) { picture->Write(text); });
+    picture->Commit();
+  } else if (picture) {
     std::vector<std::size_t> order(report.count());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (options.cluster) order = ClusterOrder(report.count(), report.table(Table::kOverall));

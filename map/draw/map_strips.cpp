@@ -70,7 +70,7 @@ void Turn(const std::uint8_t* from, std::size_t from_stride, std::uint8_t* to,
 
 }  // namespace
 
-MapStrips::MapStrips(const ShownValues& values, std::span<const std::size_t> order,
+MapStrips::MapStrips(ShownValuesView values, std::span<const std::size_t> order,
                      std::size_t strip_rows)
     : values_(values),
       order_(order),

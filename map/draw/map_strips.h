@@ -25,7 +25,7 @@ class MapStrips {
   // The map of `values` (one table's, one value for each pair of order.size() files, in table
   // order) with the files in `order` (the file at each position, a permutation), in strips of
   // `strip_rows` rows (at least 1).
-  MapStrips(const ShownValues& values, std::span<const std::size_t> order, std::size_t strip_rows);
+  MapStrips(ShownValuesView values, std::span<const std::size_t> order, std::size_t strip_rows);
 
   // The number of strips.
   std::size_t strips() const { return (count_ + strip_rows_ - 1) / strip_rows_; }
@@ -36,7 +36,7 @@ class MapStrips {
   void Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8_t>& rows) const;
 
  private:
-  const ShownValues& values_;
+  ShownValuesView values_;
   std::span<const std::size_t> order_;
   std::vector<std::size_t> position_;  // each file's position along the axes
   std::size_t count_;

@@ -19,7 +19,7 @@ std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k) {
   std::vector<ClosePair> kept;
   if (k == 0) return kept;
   kept.reserve(k);
-  const ShownValues& overall = report.table(Table::kOverall);
+  const ShownValuesView overall = report.table(Table::kOverall);
   std::vector<std::uint32_t> values(count);
   // A heap whose top is the last of the pairs kept; pairs come in table order, so one that only
   // equals the last cannot displace it.

@@ -41,7 +41,7 @@ constexpr unsigned kMaxThreads = 8;
 // cluster brings row a up to date, so that later looks read it straight.
 class Clustering {
  public:
-  Clustering(std::size_t count, const ShownValues& overall)
+  Clustering(std::size_t count, ShownValuesView overall)
       : count_(count), sums_(count * count), slots_(count) {
     active_.reserve(count);
     for (std::size_t slot = 0; slot < count; ++slot) active_.push_back(slot);
@@ -87,7 +87,7 @@ class Clustering {
   // Fills the sums of the files of rows row0 .. row0 + kFillTile - 1 with every later file: in
   // their rows, and in the later files' rows, a square of kFillTile files at a time, so that
   // both the rows and the columns written stay in the cache. `values` has room for kFillTile.
-  void FillBand(const ShownValues& overall, std::size_t row0, std::vector<std::uint32_t>& values) {
+  void FillBand(ShownValuesView overall, std::size_t row0, std::vector<std::uint32_t>& values) {
     const std::size_t row_end = std::min(count_, row0 + kFillTile);
     for (std::size_t column0 = row0; column0 < count_; column0 += kFillTile) {
       const std::size_t column_end = std::min(count_, column0 + kFillTile);
@@ -198,7 +198,7 @@ class Clustering {
 
 }  // namespace
 
-std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall) {
+std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall) {
   if (count > kMaxClusterFiles) {
     throw std::length_error("more than " + std::to_string(kMaxClusterFiles) + " files to cluster");
   }
@@ -208,7 +208,7 @@ std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall) 
   return Clustering(count, overall).Run();
 }
 
-std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall) {
+std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall) {
   // Each slot's cluster as a list of files in order; a merge appends the second list to the
   // first, linked through next[], so the whole order costs O(count).
   std::vector<std::size_t> next(count, kNone);

@@ -14,7 +14,7 @@
 // merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
 // every host; at each merge the cluster that holds the lower-numbered file goes first. Memory:
 // 4 bytes times count squared while the merges are made. Throws as ClusterMerges does.
-std::vector<std::size_t> ClusterOrder(std::size_t count, const ShownValues& overall);
+std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
 // lowest-numbered file), at the average distance `distance_sum` / `pair_count`.
@@ -32,4 +32,4 @@ inline constexpr std::size_t kMaxClusterFiles = 1 << 16;
 // The merges ClusterOrder makes, in the order it makes them. Throws std::length_error for more
 // than kMaxClusterFiles files, std::invalid_argument when `overall` does not hold one value for
 // each pair of `count` files.
-std::vector<Merge> ClusterMerges(std::size_t count, const ShownValues& overall);
+std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall);

@@ -35,7 +35,7 @@ struct Report {
   std::size_t count() const { return names.size(); }
   std::size_t pairs() const { return PairsOf(names.size()); }
   // The shown values of `table`, in table order: table(t)[i], table(t).size(), or in a range-for.
-  const ShownValues& table(Table table) const { return values[static_cast<std::size_t>(table)]; }
+  ShownValuesView table(Table table) const { return values[static_cast<std::size_t>(table)]; }
   // The shown value of files `a` and `b` (positions from 0, a != b, either order) in `table`.
   std::uint32_t Value(Table table, std::size_t a, std::size_t b) const {
     if (a > b) std::swap(a, b);

@@ -75,3 +75,20 @@ class ShownValues {
   PageArray<std::uint16_t> low_;
   PageArray<std::uint64_t> high_;  // bit i % 64 of word i / 64: the 17th bit of value i
 };
+
+// A table's values as its readers see them: a view of a ShownValues, cheap to copy, valid while
+// the ShownValues lives.
+class ShownValuesView {
+ public:
+  ShownValuesView(const ShownValues& values) : values_(&values) {}  // NOLINT: a view of it
+
+  std::size_t size() const { return values_->size(); }
+  std::uint32_t operator[](std::size_t i) const { return (*values_)[i]; }
+  ShownValues::Iterator begin() const { return values_->begin(); }
+  ShownValues::Iterator end() const { return values_->end(); }
+  // Values first .. first + out.size() - 1 into `out`.
+  void Read(std::size_t first, std::span<std::uint32_t> out) const { values_->Read(first, out); }
+
+ private:
+  const ShownValues* values_;
+};
