@@ -80,7 +80,8 @@ class ShownValues {
 // the ShownValues lives.
 class ShownValuesView {
  public:
-  ShownValuesView(const ShownValues& values) : values_(&values) {}  // NOLINT: a view of it
+  // Implicit, so that a ShownValues serves wherever its view is asked for.
+  ShownValuesView(const ShownValues& values) : values_(&values) {}
 
   std::size_t size() const { return values_->size(); }
   std::uint32_t operator[](std::size_t i) const { return (*values_)[i]; }
