@@ -75,11 +75,6 @@ constexpr std::array<Rgb, kColourLevels> kViridis = {{
 
 const std::array<Rgb, kColourLevels>& ColourScale() { return kViridis; }
 
-int LevelOf(std::uint32_t value) {
-  constexpr std::uint32_t kTop = kColourLevels - 1;
-  return static_cast<int>((value * kTop + kShownOne / 2) / kShownOne);
-}
-
 Rgb ColourOf(std::uint32_t value) { return kViridis[static_cast<std::size_t>(LevelOf(value))]; }
 
 std::string HexColour(Rgb colour) {

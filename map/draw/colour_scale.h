@@ -24,7 +24,10 @@ const std::array<Rgb, kColourLevels>& ColourScale();
 
 // The level of shown value `value` (at most kShownOne): value / kShownOne spread over
 // the levels and rounded half up, so that 0 is level 0 and 1.00000 the last level.
-int LevelOf(std::uint32_t value);
+inline int LevelOf(std::uint32_t value) {
+  constexpr std::uint32_t kTop = kColourLevels - 1;
+  return static_cast<int>((value * kTop + kShownOne / 2) / kShownOne);
+}
 
 // ColourScale()[LevelOf(value)].
 Rgb ColourOf(std::uint32_t value);

@@ -15,13 +15,13 @@ Report MakeReport(std::size_t count, const TestValues& values) {
   Report report;
   report.names = NumberedNames(count);
   for (const Table table : kTables) {
-    auto& stored = report.values[static_cast<std::size_t>(table)];
-    stored = std::make_unique<std::uint32_t[]>(report.pairs());
+    std::vector<std::uint32_t> stored(report.pairs());
     for (std::size_t row = 0; row + 1 < count; ++row) {
       for (std::size_t column = row + 1; column < count; ++column) {
         stored[PairIndex(count, row, column)] = values(table, row, column);
       }
     }
+    report.values[static_cast<std::size_t>(table)] = ShownValues::Of(stored);
   }
   return report;
 }

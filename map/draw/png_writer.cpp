@@ -10,18 +10,45 @@ void AppendBigEndian(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
 }
 
+// The zlib stream's header: deflate with a 32 KiB window, marked as compressed for speed.
+constexpr std::string_view kZlibHeader("\x78\x01", 2);
+
+// An empty final block of fixed codes, which closes a stream whose blocks left it open.
+constexpr std::string_view kFinalBlock("\x03\x00", 2);
+
 }  // namespace
+
+RowDeflater::RowDeflater() {
+  // Raw deflate (negative window bits): the header and the checksum are the PNG writer's.
+  if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+    throw std::runtime_error("zlib: cannot start compressing");
+  }
+}
+
+RowDeflater::~RowDeflater() { deflateEnd(&stream_); }
+
+RawRows RowDeflater::Deflate(std::span<const std::uint8_t> raw, std::string& deflated) {
+  if (deflateReset(&stream_) != Z_OK) throw std::runtime_error("zlib: cannot start compressing");
+  // Room for the worst case, and for the empty stored block that ends a synced run.
+  deflated.resize(deflateBound(&stream_, static_cast<uLong>(raw.size())) + 16);
+  stream_.next_in = const_cast<Bytef*>(raw.data());
+  stream_.avail_in = static_cast<uInt>(raw.size());
+  stream_.next_out = reinterpret_cast<Bytef*>(deflated.data());
+  stream_.avail_out = static_cast<uInt>(deflated.size());
+  // A sync flush ends the run's last block on a byte boundary and does not end the stream.
+  if (deflate(&stream_, Z_SYNC_FLUSH) != Z_OK || stream_.avail_in != 0 || stream_.avail_out == 0) {
+    throw std::runtime_error("zlib: compressing failed");
+  }
+  deflated.resize(deflated.size() - stream_.avail_out);
+  return {static_cast<std::uint32_t>(adler32_z(1, raw.data(), static_cast<z_size_t>(raw.size()))),
+          raw.size()};
+}
 
 PalettePngWriter::PalettePngWriter(std::uint32_t width, std::uint32_t height,
                                    std::span<const Rgb> palette, Sink sink)
-    : width_(width), sink_(std::move(sink)) {
+    : width_(width), height_(height), sink_(std::move(sink)) {
   if (width == 0 || height == 0 || palette.empty() || palette.size() > 256) {
     throw std::invalid_argument("PalettePngWriter: bad size or palette");
-  }
-  // Level 6 with the default strategy: index rows of a similarity map shrink to about half,
-  // and faster levels barely save time against the rest of a run.
-  if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("zlib: cannot start compressing");
   }
   sink_(std::string_view("\x89PNG\r\n\x1a\n", 8));
   std::string header;
@@ -39,47 +66,38 @@ PalettePngWriter::PalettePngWriter(std::uint32_t width, std::uint32_t height,
   }
   WriteChunk("PLTE", colours);
   chunk_.reserve(kChunkBytes);
+  Append(kZlibHeader);
 }
 
-PalettePngWriter::~PalettePngWriter() { deflateEnd(&stream_); }
-
-void PalettePngWriter::WriteRow(std::span<const std::uint8_t> indices) {
-  if (indices.size() != width_) throw std::invalid_argument("PalettePngWriter: row width");
-  // Filter type 0 (none), the usual choice for palette images.
-  static const Bytef kNoFilter = 0;
-  stream_.next_in = const_cast<Bytef*>(&kNoFilter);
-  stream_.avail_in = 1;
-  Deflate(Z_NO_FLUSH);
-  stream_.next_in = const_cast<Bytef*>(indices.data());
-  stream_.avail_in = static_cast<uInt>(indices.size());
-  Deflate(Z_NO_FLUSH);
+void PalettePngWriter::Write(std::string_view deflated, RawRows raw) {
+  Append(deflated);
+  adler_ = static_cast<std::uint32_t>(
+      adler32_combine(adler_, raw.adler, static_cast<z_off_t>(raw.size)));
+  raw_size_ += raw.size;
 }
 
 void PalettePngWriter::Finish() {
-  stream_.next_in = nullptr;
-  stream_.avail_in = 0;
-  Deflate(Z_FINISH);
+  if (raw_size_ != std::uint64_t{height_} * (std::uint64_t{width_} + 1)) {
+    throw std::logic_error("PalettePngWriter: the rows do not fill the image");
+  }
+  Append(kFinalBlock);
+  std::string checksum;
+  AppendBigEndian(checksum, adler_);
+  Append(checksum);
   if (!chunk_.empty()) WriteChunk("IDAT", chunk_);
   chunk_.clear();
   WriteChunk("IEND", {});
 }
 
-void PalettePngWriter::Deflate(int flush) {
-  for (;;) {
-    const std::size_t used = chunk_.size();
-    chunk_.resize(kChunkBytes);
-    stream_.next_out = reinterpret_cast<Bytef*>(chunk_.data() + used);
-    stream_.avail_out = static_cast<uInt>(kChunkBytes - used);
-    const int status = deflate(&stream_, flush);
-    chunk_.resize(kChunkBytes - stream_.avail_out);
-    if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib: compressing failed");
+void PalettePngWriter::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t take = std::min(bytes.size(), kChunkBytes - chunk_.size());
+    chunk_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
     if (chunk_.size() == kChunkBytes) {
       WriteChunk("IDAT", chunk_);
       chunk_.clear();
-      continue;
     }
-    // Room was left: zlib took all input (and, finishing, wrote the end of the stream).
-    if (flush != Z_FINISH || status == Z_STREAM_END) return;
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -44,12 +46,22 @@ std::string Inflate(const std::string& compressed, std::size_t width, std::size_
   return raw;
 }
 
+// The PNG of `pixels`, its rows compressed in runs of `run_rows` rows.
 std::string Write(std::uint32_t width, std::uint32_t height, std::span<const Rgb> palette,
-                  const std::vector<std::uint8_t>& pixels) {
+                  const std::vector<std::uint8_t>& pixels, std::uint32_t run_rows = 1 << 30) {
   std::string png;
   PalettePngWriter writer(width, height, palette, [&png](std::string_view bytes) { png += bytes; });
-  for (std::uint32_t y = 0; y < height; ++y) {
-    writer.WriteRow(std::span<const std::uint8_t>(&pixels[y * width], width));
+  RowDeflater deflater;
+  for (std::uint32_t y = 0; y < height; y += run_rows) {
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t row = y; row < std::min(height, y + run_rows); ++row) {
+      raw.push_back(0);
+      raw.insert(raw.end(), &pixels[row * width], &pixels[row * width] + width);
+    }
+    std::string deflated;
+    const RawRows summary = deflater.Deflate(raw, deflated);
+    EXPECT_EQ(summary.size, raw.size());
+    writer.Write(deflated, summary);
   }
   writer.Finish();
   return png;
@@ -71,27 +83,44 @@ TEST(PalettePngWriter, HeaderPaletteRowsAndEnd) {
 }
 
 TEST(PalettePngWriter, LargeImagesSpanManyChunks) {
-  // Noise does not compress, so the stream needs several IDAT chunks.
+  // Noise does not compress, so the stream needs several IDAT chunks. The rows come in runs of
+  // every size, each compressed on its own; zlib checks the joined stream's checksum.
   const std::uint32_t side = 700;
   std::vector<std::uint8_t> pixels(side * side);
   std::mt19937 random(5);
   for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random());
-  const std::vector<Chunk> chunks = Chunks(Write(side, side, ColourScale(), pixels));
-  std::string compressed;
-  int idat = 0;
-  for (const Chunk& chunk : chunks) {
-    if (chunk.type != "IDAT") continue;
-    ++idat;
-    compressed += chunk.data;
-    EXPECT_LE(chunk.data.size(), 1u << 16);
+  // Runs of equal levels, as a map has them, in the last quarter.
+  for (std::uint32_t i = side * side / 4 * 3; i < side * side; ++i) pixels[i] = pixels[i / 37 * 37];
+  for (const std::uint32_t run_rows : {1u, 3u, 64u, side}) {
+    const std::vector<Chunk> chunks = Chunks(Write(side, side, ColourScale(), pixels, run_rows));
+    std::string compressed;
+    int idat = 0;
+    for (const Chunk& chunk : chunks) {
+      if (chunk.type != "IDAT") continue;
+      ++idat;
+      compressed += chunk.data;
+      EXPECT_LE(chunk.data.size(), 1u << 16);
+    }
+    EXPECT_GT(idat, 4);
+    EXPECT_EQ(chunks.back().type, "IEND");
+    const std::string raw = Inflate(compressed, side, side);
+    for (std::uint32_t y = 0; y < side; ++y) {
+      ASSERT_EQ(raw[y * (side + 1)], '\0');
+      ASSERT_EQ(0, std::memcmp(&raw[y * (side + 1) + 1], &pixels[y * side], side))
+          << y << ", runs of " << run_rows;
+    }
   }
-  EXPECT_GT(idat, 4);
-  EXPECT_EQ(chunks.back().type, "IEND");
-  const std::string raw = Inflate(compressed, side, side);
-  for (std::uint32_t y = 0; y < side; ++y) {
-    ASSERT_EQ(raw[y * (side + 1)], '\0');
-    ASSERT_EQ(0, std::memcmp(&raw[y * (side + 1) + 1], &pixels[y * side], side)) << y;
-  }
+}
+
+TEST(PalettePngWriter, RowsMustFillTheImage) {
+  const Rgb palette[] = {{1, 2, 3}};
+  PalettePngWriter writer(2, 2, palette, [](std::string_view) {});
+  RowDeflater deflater;
+  const std::vector<std::uint8_t> row = {0, 0, 0};
+  std::string deflated;
+  const RawRows summary = deflater.Deflate(row, deflated);
+  writer.Write(deflated, summary);
+  EXPECT_THROW(writer.Finish(), std::logic_error);
 }
 
 }  // namespace

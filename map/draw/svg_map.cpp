@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "map/draw/base64.h"
 #include "map/draw/colour_scale.h"
+#include "map/draw/map_strips.h"
 #include "map/draw/png_writer.h"
 #include "map/draw/xml_text.h"
+#include "report/ordered_writer.h"
 
 namespace {
 
@@ -22,6 +25,22 @@ constexpr std::size_t kMaxLabelCharacters = 24;
 constexpr int kBarWidth = 16;
 constexpr int kBarHeight = kColourLevels;  // one unit a level
 constexpr std::size_t kFlushBytes = 1 << 20;
+// Bytes of a raster map's strip of rows, made and compressed as one piece, at least.
+constexpr std::size_t kStripBytes = 4 << 20;
+// Strips of a raster map whose files are not in the report's order: each strip reads the rows
+// of the table at its files, and in another order these lie all over the table, so a strip
+// reads nearly all of it, and fewer, larger strips read it fewer times. Two strips a thread and
+// at least this many, which keeps the strips that threads hold at once to about a map's cells.
+constexpr std::size_t kMinStripsOutOfOrder = 4;
+// The most threads that make a raster map.
+constexpr unsigned kMaxThreads = 8;
+
+// What a thread keeps from strip to strip of a raster map.
+struct StripScratch {
+  MapStrips::Scratch strip;
+  std::vector<std::uint8_t> rows;
+  RowDeflater deflater;
+};
 
 std::string Number(double value) {
   const long whole = static_cast<long>(value);
@@ -212,21 +231,9 @@ class MapPicture {
     out_ << "</g>\n";
   }
 
-  // The map as a PNG with a pixel a cell, indices into the colour scale, shown unsmoothed.
+  // The map as a PNG with a pixel a cell, indices into the colour scale, shown unsmoothed. Its
+  // rows are made and compressed a strip at a time on every core, and written in order.
   void WriteRaster(Table table, int x) {
-    std::vector<std::size_t> position(count_);
-    for (std::size_t i = 0; i < count_; ++i) position[order_[i]] = i;
-    // The square in display order, filled from the table in its own order.
-    std::vector<std::uint8_t> levels(count_ * count_, 0);
-    const std::uint32_t* value = report_.table(table).data();
-    for (std::size_t row = 0; row + 1 < count_; ++row) {
-      const std::size_t y = position[row];
-      for (std::size_t column = row + 1; column < count_; ++column, ++value) {
-        const auto level = static_cast<std::uint8_t>(LevelOf(*value));
-        levels[y * count_ + position[column]] = level;
-        levels[position[column] * count_ + y] = level;
-      }
-    }
     out_ << "<image x=\"" << x << "\" y=\"" << map_y_ << "\" width=\"" << side_ << "\" height=\""
          << side_
          << "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
@@ -235,9 +242,35 @@ class MapPicture {
     const auto size = static_cast<std::uint32_t>(count_);
     PalettePngWriter png(size, size, ColourScale(),
                          [&base64](std::string_view bytes) { base64.Write(bytes); });
-    for (std::size_t y = 0; y < count_; ++y) {
-      png.WriteRow(std::span<const std::uint8_t>(&levels[y * count_], count_));
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
+    std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / (count_ + 1));
+    if (!std::is_sorted(order_.begin(), order_.end())) {
+      const std::size_t strips =
+          std::max<std::size_t>(kMinStripsOutOfOrder, 2 * std::size_t{cores});
+      strip_rows = std::max(strip_rows, (count_ + strips - 1) / strips);
     }
+    const MapStrips strips(report_.table(table), order_, strip_rows);
+    std::vector<RawRows> raw(strips.strips());
+    // The compressed strips reach the PNG in order through the writer.
+    class Runs : public OutputStream {
+     public:
+      Runs(PalettePngWriter& png, const std::vector<RawRows>& raw) : png_(png), raw_(raw) {}
+      void Write(std::string_view deflated) override { png_.Write(deflated, raw_[next_++]); }
+      void Flush() override {}
+
+     private:
+      PalettePngWriter& png_;
+      const std::vector<RawRows>& raw_;
+      std::size_t next_ = 0;
+    } runs(png, raw);
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(strips.strips(), cores));
+    OrderedWriter writer(runs, threads);
+    std::vector<StripScratch> scratch(writer.threads());
+    writer.Write(strips.strips(), [&](std::size_t strip, unsigned worker, std::string& deflated) {
+      StripScratch& mine = scratch[worker];
+      strips.Fill(strip, mine.strip, mine.rows);
+      raw[strip] = mine.deflater.Deflate(mine.rows, deflated);
+    });
     png.Finish();
     base64.Finish();
     out_ << "\"/>\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <numeric>
 #include <regex>
 
@@ -135,6 +136,39 @@ TEST(WriteSvgMap, PastTheLimitEachMapIsAPngOfTheLevels) {
         const std::uint32_t value =
             MixedValue(table, std::min(order[x], order[y]), std::max(order[x], order[y]));
         EXPECT_EQ(indices[y * count + x], LevelOf(value))
+            << TableWord(table) << " " << x << " " << y;
+      }
+    }
+  }
+}
+
+TEST(WriteSvgMap, RasterMapsOfSeveralStripsComeWholeAndInOrder) {
+  // Enough files for a map's rows to be made in more than one strip, on as many threads as
+  // there are cores, and joined in order.
+  const std::size_t count = 2100;
+  const Report report = Read(MakeReportText(NumberedNames(count), MixedValue));
+  std::vector<std::size_t> order = Identity(count);
+  std::reverse(order.begin(), order.end());
+  for (std::size_t i = 0; i + 7 < count; i += 7) std::swap(order[i], order[i + 3]);
+  const std::string svg = Svg(report, order);
+  // The images' data (too long for std::regex).
+  std::vector<std::string> images;
+  const std::string start = "xlink:href=\"data:image/png;base64,";
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at)) {
+    at += start.size();
+    images.push_back(svg.substr(at, svg.find('"', at) - at));
+  }
+  ASSERT_EQ(images.size(), 3u);
+  for (const Table table : kTables) {
+    const std::vector<std::uint8_t> indices =
+        Indices(DecodeBase64(images[static_cast<std::size_t>(table)]), count);
+    ASSERT_EQ(indices.size(), count * count);
+    for (std::size_t y = 0; y < count; ++y) {
+      for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t value =
+            x == y ? 0
+                   : MixedValue(table, std::min(order[x], order[y]), std::max(order[x], order[y]));
+        ASSERT_EQ(indices[y * count + x], LevelOf(value))
             << TableWord(table) << " " << x << " " << y;
       }
     }

@@ -19,17 +19,20 @@ std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k) {
   std::vector<ClosePair> kept;
   if (k == 0) return kept;
   kept.reserve(k);
-  const std::uint32_t* overall = report.table(Table::kOverall).data();
+  const ShownValuesView overall = report.table(Table::kOverall);
+  std::vector<std::uint32_t> values(count);
   // A heap whose top is the last of the pairs kept; pairs come in table order, so one that only
   // equals the last cannot displace it.
   for (std::size_t row = 0; row + 1 < count; ++row) {
-    for (std::size_t column = row + 1; column < count; ++column, ++overall) {
+    overall.Read(FirstPairOfRow(count, row), std::span(values.data(), count - row - 1));
+    for (std::size_t column = row + 1; column < count; ++column) {
+      const std::uint32_t value = values[column - row - 1];
       if (kept.size() < k) {
-        kept.push_back({row, column, *overall});
+        kept.push_back({row, column, value});
         std::push_heap(kept.begin(), kept.end(), Before);
-      } else if (*overall > kept.front().overall) {
+      } else if (value > kept.front().overall) {
         std::pop_heap(kept.begin(), kept.end(), Before);
-        kept.back() = {row, column, *overall};
+        kept.back() = {row, column, value};
         std::push_heap(kept.begin(), kept.end(), Before);
       }
     }

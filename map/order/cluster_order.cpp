@@ -2,30 +2,64 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/page_memory.h"
+#include "platform/stream.h"
+#include "report/ordered_writer.h"
+#include "report/table_layout.h"
 
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::uint64_t kMaxDistance = 100000;  // 1 - 0.00000 in hundred-thousandths
 
+// A sum that takes more than 32 bits: its entry says so, and the sum is kept aside.
+constexpr std::uint32_t kLargeSum = std::numeric_limits<std::uint32_t>::max();
+
+// Files a side of the squares in which the matrix is filled.
+constexpr std::size_t kFillTile = 64;
+
+// The most threads that fill the matrix.
+constexpr unsigned kMaxThreads = 8;
+
 // Average linkage with the nearest-neighbour chain. A cluster lives in the slot of its
-// lowest-numbered file; sums[a * count + b] is the sum of the distances between the files of the
-// clusters in slots a and b, so their average distance is that over size[a] * size[b]. Sums only
-// add up, and averages are compared by cross-multiplying, so every decision is exact: the sums
-// stay below 10^5 * count^2 / 4 and the products below 10^5 * count^3 / 4, under 2^64 for every
-// count up to 2^16.
+// lowest-numbered file; the sum of the distances between the files of the clusters in slots a
+// and b is kept, so their average distance is that over size[a] * size[b]. Sums only add up,
+// and averages are compared by cross-multiplying, so every decision is exact: a sum stays below
+// 10^5 * count^2 / 4 (below 2^47 up to kMaxClusterFiles) and a product with a size below 2^63.
+//
+// The sums are a count x count matrix of 32-bit entries, with the rare sum beyond that kept
+// aside. Row a holds the sums of slot a with every other as they were when row a was last made
+// whole (time[a]); a merge makes the kept slot's row anew and leaves the other rows alone, which
+// would cost a write in a far place of memory for each. So the sum of a and b is in row a unless
+// row b was made later (time[b] > time[a]), and then it is in row b. Looking for a's nearest
+// cluster brings row a up to date, so that later looks read it straight.
 class Clustering {
  public:
-  Clustering(std::size_t count, std::span<const std::uint32_t> overall)
-      : count_(count), sums_(count * count), size_(count, 1), active_(count, true) {
-    const std::uint32_t* value = overall.data();
-    for (std::size_t row = 0; row + 1 < count; ++row) {
-      for (std::size_t column = row + 1; column < count; ++column, ++value) {
-        const std::uint64_t distance = kMaxDistance - std::min<std::uint64_t>(*value, kMaxDistance);
-        sums_[row * count + column] = distance;
-        sums_[column * count + row] = distance;
-      }
-    }
+  Clustering(std::size_t count, ShownValuesView overall)
+      : count_(count), sums_(count * count), slots_(count) {
+    active_.reserve(count);
+    for (std::size_t slot = 0; slot < count; ++slot) active_.push_back(slot);
+    // A band of rows at a time on every core: a band writes its rows' entries after the
+    // diagonal and its columns' entries below it, which no other band writes.
+    const std::size_t bands = (count + kFillTile - 1) / kFillTile;
+    class NoText : public OutputStream {
+      void Write(std::string_view) override {}
+      void Flush() override {}
+    } no_text;
+    OrderedWriter writer(
+        no_text, static_cast<unsigned>(std::min<std::size_t>(
+                     bands, std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads))));
+    std::vector<std::vector<std::uint32_t>> values(writer.threads(),
+                                                   std::vector<std::uint32_t>(kFillTile));
+    writer.Write(bands, [&](std::size_t band, unsigned worker, std::string&) {
+      FillBand(overall, band * kFillTile, values[worker]);
+    });
   }
 
   std::vector<Merge> Run() {
@@ -33,12 +67,8 @@ class Clustering {
     if (count_ < 2) return merges;
     merges.reserve(count_ - 1);
     std::vector<std::size_t> chain;
-    std::size_t first_active = 0;
     while (merges.size() + 1 < count_) {
-      if (chain.empty()) {
-        while (!active_[first_active]) ++first_active;
-        chain.push_back(first_active);
-      }
+      if (chain.empty()) chain.push_back(active_.front());
       const std::size_t top = chain.back();
       const std::size_t previous = chain.size() > 1 ? chain[chain.size() - 2] : kNone;
       const std::size_t nearest = Nearest(top, previous);
@@ -54,48 +84,131 @@ class Clustering {
   }
 
  private:
-  // The active cluster nearest to `slot`; of equally near ones `previous` (the one before it on
-  // the chain, which keeps the chain from cycling), else the lowest slot.
-  std::size_t Nearest(std::size_t slot, std::size_t previous) const {
-    const std::uint64_t* row = &sums_[slot * count_];
-    std::size_t best = previous;
-    for (std::size_t other = 0; other < count_; ++other) {
-      if (other == slot || !active_[other]) continue;
-      // row[other] / size[other] < row[best] / size[best]; size[slot] is common to both.
-      if (best == kNone || row[other] * size_[best] < row[best] * size_[other]) best = other;
+  // Fills the sums of the files of rows row0 .. row0 + kFillTile - 1 with every later file: in
+  // their rows, and in the later files' rows, a square of kFillTile files at a time, so that
+  // both the rows and the columns written stay in the cache. `values` has room for kFillTile.
+  void FillBand(ShownValuesView overall, std::size_t row0, std::vector<std::uint32_t>& values) {
+    const std::size_t row_end = std::min(count_, row0 + kFillTile);
+    for (std::size_t column0 = row0; column0 < count_; column0 += kFillTile) {
+      const std::size_t column_end = std::min(count_, column0 + kFillTile);
+      for (std::size_t row = row0; row < row_end; ++row) {
+        const std::size_t first = std::max(column0, row + 1);
+        if (first >= column_end) continue;
+        const std::span<std::uint32_t> part(values.data(), column_end - first);
+        overall.Read(PairIndex(count_, row, first), part);
+        for (std::size_t column = first; column < column_end; ++column) {
+          const std::uint64_t value = part[column - first];
+          const auto distance =
+              static_cast<std::uint32_t>(kMaxDistance - std::min(value, kMaxDistance));
+          sums_[row * count_ + column] = distance;
+          sums_[column * count_ + row] = distance;
+        }
+      }
     }
+  }
+
+  // The entry of row `a` for slot `b`, whether or not it is up to date.
+  std::uint64_t Entry(std::size_t a, std::size_t b) const {
+    const std::uint32_t entry = sums_[a * count_ + b];
+    return entry != kLargeSum ? entry : large_sums_.at(a * count_ + b);
+  }
+
+  // The sum of the distances between the clusters in slots `a` and `b`.
+  std::uint64_t Sum(std::size_t a, std::size_t b) const {
+    return slots_[b].time > slots_[a].time ? Entry(b, a) : Entry(a, b);
+  }
+
+  // Sets the entry of row `a` for slot `b` to `sum`.
+  void Put(std::size_t a, std::size_t b, std::uint64_t sum) {
+    std::uint32_t& entry = sums_[a * count_ + b];
+    if (sum < kLargeSum) {
+      if (entry == kLargeSum) large_sums_.erase(a * count_ + b);
+      entry = static_cast<std::uint32_t>(sum);
+    } else {
+      entry = kLargeSum;
+      large_sums_[a * count_ + b] = sum;
+    }
+  }
+
+  // The active cluster nearest to `slot`; of equally near ones `previous` (the one before it on
+  // the chain, which keeps the chain from cycling), else the lowest slot. Brings row `slot` up
+  // to date.
+  std::size_t Nearest(std::size_t slot, std::size_t previous) {
+    // With no previous, the first one looked at wins: sum * 0 < 1 * size.
+    std::size_t best = previous;
+    std::uint64_t best_sum = previous == kNone ? 1 : Sum(slot, previous);
+    std::uint64_t best_size = previous == kNone ? 0 : slots_[previous].size;
+    const std::uint32_t* row = &sums_[slot * count_];
+    const std::uint64_t slot_time = slots_[slot].time;
+    bool updated = false;
+    for (const std::size_t other : active_) {
+      if (other == slot) continue;
+      const Slot state = slots_[other];
+      std::uint64_t sum;
+      if (state.time > slot_time) {
+        sum = Entry(other, slot);
+        Put(slot, other, sum);
+        updated = true;
+      } else {
+        sum = row[other];
+        if (sum == kLargeSum) sum = Entry(slot, other);
+      }
+      // sum / size[other] < best_sum / best_size; size[slot] is common to both.
+      if (sum * best_size < best_sum * state.size) {
+        best = other;
+        best_sum = sum;
+        best_size = state.size;
+      }
+    }
+    if (updated) slots_[slot].time = ++now_;
     return best;
   }
 
   Merge Join(std::size_t a, std::size_t b) {
     const std::size_t kept = std::min(a, b);
     const std::size_t gone = std::max(a, b);
-    const Merge merge = {kept, gone, sums_[kept * count_ + gone], size_[kept] * size_[gone]};
-    std::uint64_t* kept_row = &sums_[kept * count_];
-    const std::uint64_t* gone_row = &sums_[gone * count_];
-    for (std::size_t other = 0; other < count_; ++other) {
-      if (!active_[other] || other == kept || other == gone) continue;
-      kept_row[other] += gone_row[other];
-      sums_[other * count_ + kept] = kept_row[other];
+    const Merge merge = {kept, gone, Sum(kept, gone), slots_[kept].size * slots_[gone].size};
+    for (const std::size_t other : active_) {
+      if (other == kept || other == gone) continue;
+      Put(kept, other, Sum(kept, other) + Sum(gone, other));
     }
-    size_[kept] += size_[gone];
-    active_[gone] = false;
+    slots_[kept].size += slots_[gone].size;
+    slots_[kept].time = ++now_;
+    active_.erase(std::lower_bound(active_.begin(), active_.end(), gone));
+    // The gone row's sums kept aside are read no more.
+    if (!large_sums_.empty()) {
+      for (std::size_t other = 0; other < count_; ++other) {
+        if (sums_[gone * count_ + other] == kLargeSum) large_sums_.erase(gone * count_ + other);
+      }
+    }
     return merge;
   }
 
   std::size_t count_;
-  std::vector<std::uint64_t> sums_;
-  std::vector<std::uint64_t> size_;
-  std::vector<bool> active_;
+  PageArray<std::uint32_t> sums_;
+  std::unordered_map<std::size_t, std::uint64_t> large_sums_;  // by entry, those at kLargeSum
+  struct Slot {
+    std::uint64_t size = 1;  // the cluster's files
+    std::uint64_t time = 0;  // when its row was last made whole
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> active_;  // the slots of the clusters, in increasing order
+  std::uint64_t now_ = 0;
 };
 
 }  // namespace
 
-std::vector<Merge> ClusterMerges(std::size_t count, std::span<const std::uint32_t> overall) {
+std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall) {
+  if (count > kMaxClusterFiles) {
+    throw std::length_error("more than " + std::to_string(kMaxClusterFiles) + " files to cluster");
+  }
+  if (overall.size() != PairsOf(count)) {
+    throw std::invalid_argument("the values are not those of " + std::to_string(count) + " files");
+  }
   return Clustering(count, overall).Run();
 }
 
-std::vector<std::size_t> ClusterOrder(std::size_t count, std::span<const std::uint32_t> overall) {
+std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall) {
   // Each slot's cluster as a list of files in order; a merge appends the second list to the
   // first, linked through next[], so the whole order costs O(count).
   std::vector<std::size_t> next(count, kNone);

@@ -4,16 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
+
+#include "map/read/shown_values.h"
 
 // The positions of `count` files (0 to count - 1) in the order of the leaves of the
 // average-linkage (UPGMA) hierarchical clustering on the distance 1 - overall, where `overall`
 // holds the pairs' values in hundred-thousandths in table order (see PairIndex). The clusters are
 // merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
-// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory: 8
-// bytes times count squared.
-std::vector<std::size_t> ClusterOrder(std::size_t count, std::span<const std::uint32_t> overall);
+// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory:
+// 4 bytes times count squared while the merges are made. Throws as ClusterMerges does.
+std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
 // lowest-numbered file), at the average distance `distance_sum` / `pair_count`.
@@ -24,5 +25,11 @@ struct Merge {
   std::uint64_t pair_count = 0;
 };
 
-// The merges ClusterOrder makes, in the order it makes them.
-std::vector<Merge> ClusterMerges(std::size_t count, std::span<const std::uint32_t> overall);
+// The most files the clustering takes: its sums and their products with cluster sizes stay
+// within 64 bits up to here.
+inline constexpr std::size_t kMaxClusterFiles = 1 << 16;
+
+// The merges ClusterOrder makes, in the order it makes them. Throws std::length_error for more
+// than kMaxClusterFiles files, std::invalid_argument when `overall` does not hold one value for
+// each pair of `count` files.
+std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall);

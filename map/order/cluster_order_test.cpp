@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
+#include <stdexcept>
+#include <tuple>
 
 #include "report/table_layout.h"
 
@@ -19,6 +22,14 @@ std::vector<std::uint32_t> Table(std::size_t count, F value) {
     }
   }
   return values;
+}
+
+std::vector<std::size_t> ClusterOrder(std::size_t count, const std::vector<std::uint32_t>& values) {
+  return ::ClusterOrder(count, ShownValues::Of(values));
+}
+
+std::vector<Merge> ClusterMerges(std::size_t count, const std::vector<std::uint32_t>& values) {
+  return ::ClusterMerges(count, ShownValues::Of(values));
 }
 
 TEST(ClusterOrder, PutsTwoGroupsTogether) {
@@ -112,6 +123,112 @@ TEST(ClusterOrder, NearestNeighbourChainMakesTheMergesOfTheSlowWay) {
       }
     }
   }
+}
+
+// The nearest-neighbour chain done plainly: the full matrix of 64-bit sums, every row and
+// column written at each merge, every slot looked at for the nearest. The same decisions on
+// ties: the one before on the chain, else the lowest slot.
+std::vector<Merge> PlainChainMerges(std::size_t count, const std::vector<std::uint32_t>& values) {
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::uint64_t> sums(count * count), size(count, 1);
+  std::vector<bool> active(count, true);
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t b = a + 1; b < count; ++b) {
+      sums[a * count + b] = sums[b * count + a] = 100000 - values[PairIndex(count, a, b)];
+    }
+  }
+  std::vector<Merge> merges;
+  std::vector<std::size_t> chain;
+  while (merges.size() + 1 < count) {
+    if (chain.empty()) {
+      chain.push_back(
+          static_cast<std::size_t>(std::find(active.begin(), active.end(), true) - active.begin()));
+    }
+    const std::size_t top = chain.back();
+    const std::size_t previous = chain.size() > 1 ? chain[chain.size() - 2] : kNone;
+    std::size_t best = previous;
+    for (std::size_t other = 0; other < count; ++other) {
+      if (other == top || !active[other]) continue;
+      if (best == kNone ||
+          sums[top * count + other] * size[best] < sums[top * count + best] * size[other]) {
+        best = other;
+      }
+    }
+    if (best != previous) {
+      chain.push_back(best);
+      continue;
+    }
+    chain.resize(chain.size() - 2);
+    const std::size_t kept = std::min(top, previous), gone = std::max(top, previous);
+    merges.push_back({kept, gone, sums[kept * count + gone], size[kept] * size[gone]});
+    for (std::size_t other = 0; other < count; ++other) {
+      if (!active[other] || other == kept || other == gone) continue;
+      sums[kept * count + other] += sums[gone * count + other];
+      sums[other * count + kept] = sums[kept * count + other];
+    }
+    size[kept] += size[gone];
+    active[gone] = false;
+  }
+  return merges;
+}
+
+TEST(ClusterOrder, TheMergesOfThePlainChainOneByOneTiesIncluded) {
+  // Few distinct values, so that averages tie all the time and the rules for ties decide; and
+  // groups with noise, where they seldom do.
+  std::mt19937 random(21);
+  for (const std::size_t count : {2, 3, 9, 33, 120, 257}) {
+    for (int round = 0; round < 4; ++round) {
+      std::vector<std::uint32_t> group(count);
+      for (auto& g : group) g = random() % 5;
+      const auto values = Table(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
+        if (round % 2 == 0) return 20000 * static_cast<std::uint32_t>(random() % 6);
+        return (group[a] == group[b] ? 70000 : 10000) +
+               static_cast<std::uint32_t>(random() % 30000);
+      });
+      const std::vector<Merge> plain = PlainChainMerges(count, values);
+      const std::vector<Merge> merges = ClusterMerges(count, values);
+      ASSERT_EQ(merges.size(), plain.size());
+      for (std::size_t i = 0; i < merges.size(); ++i) {
+        ASSERT_EQ(
+            std::tie(merges[i].first, merges[i].second, merges[i].distance_sum,
+                     merges[i].pair_count),
+            std::tie(plain[i].first, plain[i].second, plain[i].distance_sum, plain[i].pair_count))
+            << count << " files, round " << round << ", merge " << i;
+      }
+    }
+  }
+}
+
+TEST(ClusterOrder, SumsBeyondThirtyTwoBits) {
+  // Two groups of 230 files, far apart: the sums between large clusters of the two pass 2^32
+  // long before the last merge (230 * 230 * 0.9 in hundred-thousandths is 4.8 * 10^9). (With
+  // this many files some distances tie, where the slow way may merge otherwise; the plain chain
+  // decides ties as ClusterMerges does.)
+  const std::size_t count = 460;
+  std::mt19937 random(8);
+  const auto values = Table(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
+    return (a % 2 == b % 2 ? 80000 : 0) + static_cast<std::uint32_t>(random() % 19997);
+  });
+  const std::vector<Merge> merges = ClusterMerges(count, values);
+  const std::vector<Merge> plain = PlainChainMerges(count, values);
+  EXPECT_GT(merges.back().distance_sum, std::uint64_t{1} << 32);
+  EXPECT_GT(std::count_if(merges.begin(), merges.end(),
+                          [](const Merge& m) { return m.distance_sum >> 32 != 0; }),
+            0);
+  ASSERT_EQ(merges.size(), plain.size());
+  for (std::size_t i = 0; i < merges.size(); ++i) {
+    ASSERT_EQ(
+        std::tie(merges[i].first, merges[i].second, merges[i].distance_sum, merges[i].pair_count),
+        std::tie(plain[i].first, plain[i].second, plain[i].distance_sum, plain[i].pair_count))
+        << "merge " << i;
+  }
+}
+
+TEST(ClusterOrder, RefusesWhatItCannotClusterExactly) {
+  EXPECT_THROW(::ClusterMerges(kMaxClusterFiles + 1, ShownValues()), std::length_error);
+  EXPECT_THROW(::ClusterMerges(4, ShownValues::Of(std::vector<std::uint32_t>(5))),
+               std::invalid_argument);
+  EXPECT_THROW(::ClusterOrder(3, ShownValues()), std::invalid_argument);
 }
 
 TEST(ClusterOrder, IsAPermutation) {

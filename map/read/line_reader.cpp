@@ -54,6 +54,14 @@ LineReader::Result LineReader::Next(std::string_view& line) {
   }
 }
 
+const char* LineReader::Peek(std::size_t size) {
+  while (end_ - begin_ < size) {
+    if (begin_ + size > buffer_.size() && begin_ == 0) return nullptr;  // never in the buffer
+    if (!Fill()) return nullptr;
+  }
+  return buffer_.data() + begin_;
+}
+
 bool LineReader::Fill() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);

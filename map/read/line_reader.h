@@ -24,7 +24,17 @@ class LineReader {
   // empty.
   Result Next(std::string_view& line);
 
-  // The number of the line Next returned last.
+  // The next `size` bytes (at most the longest line's and its line end), without taking them;
+  // null when the input ends before. Valid until the next call.
+  const char* Peek(std::size_t size);
+
+  // Takes the next `size` bytes, which Peek has shown, as a whole line and its line end.
+  void Skip(std::size_t size) {
+    begin_ += size;
+    ++line_number_;
+  }
+
+  // The number of the line Next returned or Skip took last.
   std::uint64_t line_number() const { return line_number_; }
 
  private:

@@ -4,13 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "map/read/shown_values.h"
 #include "report/report_format.h"
 #include "report/table_layout.h"
 
@@ -31,14 +30,12 @@ struct Report {
   // The report's line end, kLineEnd (as pellando writes it) or "\n".
   std::string line_end = std::string(kLineEnd);
   // Each table's shown values, one per pair in table order (see PairIndex).
-  std::array<std::unique_ptr<std::uint32_t[]>, kTableCount> values;
+  std::array<ShownValues, kTableCount> values;
 
   std::size_t count() const { return names.size(); }
   std::size_t pairs() const { return PairsOf(names.size()); }
-  // The shown values of `table`, in table order.
-  std::span<const std::uint32_t> table(Table table) const {
-    return {values[static_cast<std::size_t>(table)].get(), pairs()};
-  }
+  // The shown values of `table`, in table order: table(t)[i], table(t).size(), or in a range-for.
+  ShownValuesView table(Table table) const { return values[static_cast<std::size_t>(table)]; }
   // The shown value of files `a` and `b` (positions from 0, a != b, either order) in `table`.
   std::uint32_t Value(Table table, std::size_t a, std::size_t b) const {
     if (a > b) std::swap(a, b);

@@ -1,6 +1,5 @@
 #include "map/read/report_reader.h"
 
-#include <memory>
 #include <utility>
 
 #include "map/read/file_list_reader.h"
@@ -20,8 +19,8 @@ Report ReadReport(InputSource& input) {
   TableReader tables(lines, count);
   for (const Table table : kTables) {
     auto& values = report.values[static_cast<std::size_t>(table)];
-    values = std::make_unique_for_overwrite<std::uint32_t[]>(report.pairs());
-    tables.Read(table, values.get());
+    values = ShownValues(report.pairs());
+    tables.Read(table, values);
   }
   tables.ExpectEnd();
   return report;

@@ -22,7 +22,7 @@ std::string WithLfOnly(std::string text) {
 }
 
 std::vector<std::uint32_t> Values(const Report& report, Table table) {
-  const auto values = report.table(table);
+  const auto& values = report.table(table);
   return {values.begin(), values.end()};
 }
 
@@ -51,6 +51,97 @@ TEST(ReadReport, ReadsTheSameWhateverPiecesTheInputComesIn) {
   }
   EXPECT_EQ(whole.Value(Table::kInter, 3, 17), MixedValue(Table::kInter, 3, 17));
   EXPECT_EQ(whole.Value(Table::kIntra, 39, 0), MixedValue(Table::kIntra, 0, 39));
+}
+
+TEST(ReadReport, ValuesAroundTheSeventeenthBitInEveryTable) {
+  // 0.65535, 0.65536 and 1.00000 at every place of every table, among other values: the 17th
+  // bit of each is kept apart from its low 16.
+  const std::uint32_t edges[] = {65535, 65536, 65537, 100000, 0, 99999};
+  const std::size_t count = 23;
+  const auto value = [&](Table table, std::size_t row, std::size_t column) {
+    return edges[(PairIndex(count, row, column) + static_cast<std::size_t>(table)) % 6];
+  };
+  const Report report = Read(MakeReportText(NumberedNames(count), value));
+  for (const Table table : kTables) {
+    for (std::size_t row = 0; row + 1 < count; ++row) {
+      for (std::size_t column = row + 1; column < count; ++column) {
+        ASSERT_EQ(report.Value(table, row, column), value(table, row, column))
+            << TableWord(table) << " " << row << " " << column;
+      }
+    }
+  }
+}
+
+TEST(ReadReport, RowsAtEveryPlaceOfTheReadBlocks) {
+  // The reader takes a row straight from its buffer when the whole row is there, and reads on
+  // when it is not: rows (and their CR LF) that end at, just before and just after the end of a
+  // 64 KiB read, whatever the input hands out at a time.
+  for (const std::string_view line_end : {std::string_view("\r\n"), std::string_view("\n")}) {
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+      std::vector<std::string> names = NumberedNames(131);
+      names[0] += std::string(shift, 'x');
+      const std::string text = MakeReportText(names, MixedValue, line_end);
+      for (const std::size_t piece :
+           {std::size_t{1} << 16, std::size_t{65535}, std::size_t{4099}}) {
+        const Report report = Read(text, piece);
+        for (const Table table : kTables) {
+          const auto& values = report.table(table);
+          std::size_t i = 0;
+          for (std::size_t row = 0; row + 1 < 131; ++row) {
+            for (std::size_t column = row + 1; column < 131; ++column, ++i) {
+              ASSERT_EQ(values[i], MixedValue(table, row, column))
+                  << "shift " << shift << ", piece " << piece << ", " << TableWord(table) << " "
+                  << row << " " << column;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReadReport, AFaultyFieldAnywhereIsNamedWithItsLine) {
+  // A report of 7 files, one field made wrong at each place of each table in turn: the reader
+  // names the row, the column and the field's text, whatever place of a run of fields it has.
+  const std::size_t count = 7;
+  const std::string good = MakeReportText(NumberedNames(count), MixedValue);
+  const struct {
+    std::string field;
+    std::string says;
+  } faults[] = {
+      {"0.1234x\t", "is \"0.1234x\", not of the form d.ddddd"},
+      {"0,12345\t", "is \"0,12345\", not of the form d.ddddd"},
+      {"1.00001\t", "is 1.00001, above 1.00000"},
+      {"0.1234:\t", "is \"0.1234:\", not of the form d.ddddd"},
+      {"/.12345\t", "is \"/.12345\", not of the form d.ddddd"},
+  };
+  for (const Table table : kTables) {
+    for (std::size_t row = 0; row + 1 < count; ++row) {
+      for (std::size_t column = row + 1; column < count; ++column) {
+        // The row's line: the file list, the empty line, the earlier tables, title, heading.
+        const std::uint64_t line =
+            count + 1 + static_cast<std::size_t>(table) * (count + 2) + 2 + row + 1;
+        const std::string field = ShownText(MixedValue(table, row, column)) + "\t";
+        std::size_t at = 0;
+        for (std::uint64_t k = 1; k < line; ++k) at = good.find("\r\n", at) + 2;
+        at += RowStartSize(row) + (column - row - 1) * kShownFieldSize;
+        ASSERT_EQ(good.substr(at, kShownFieldSize), field);
+        for (const auto& fault : faults) {
+          std::string text = good;
+          text.replace(at, kShownFieldSize, fault.field);
+          try {
+            Read(text);
+            ADD_FAILURE() << "no error";
+          } catch (const ReportError& error) {
+            EXPECT_EQ(error.line(), line);
+            EXPECT_EQ(std::string(error.what()),
+                      "row " + FileTag(row + 1) + " of the " + std::string(TableWord(table)) +
+                          " table: the value for " + FileTag(column + 1) + " " + fault.says);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ReadReport, ReportsWithoutPairs) {

@@ -1,18 +1,21 @@
 #include "map/read/table_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "map/read/report.h"
 #include "map/read/report_error.h"
+#include "map/read/shown_fields.h"
 
-TableReader::TableReader(LineReader& lines, std::size_t count) : lines_(lines), count_(count) {
+TableReader::TableReader(LineReader& lines, std::size_t count)
+    : lines_(lines), count_(count), tabs_(count, '\t'), row_values_(count) {
   for (std::size_t number = 1; number <= std::max<std::size_t>(count, 1); ++number) {
     tags_.push_back(FileTag(number));
   }
   AppendHeadingLine(heading_, count);
 }
 
-void TableReader::Read(Table table, std::uint32_t* out) {
+void TableReader::Read(Table table, ShownValues& out) {
   const std::string word(TableWord(table));
   std::string_view line;
   if (table != Table::kIntra) {
@@ -39,13 +42,16 @@ void TableReader::Read(Table table, std::uint32_t* out) {
                                             ", each followed by a TAB"));
   }
   for (std::size_t row = 0; row + 1 < count_; ++row) {
-    const LineReader::Result result =
-        Next(line, "the row of " + Tag(row + 1) + " in the " + word + " table is missing");
-    if (result == LineReader::kLine && ReadRowFast(line, row, out)) {
-      out += count_ - row - 1;
-      continue;
+    const std::span<const std::uint32_t> values(row_values_.data(), count_ - row - 1);
+    if (!TakeWellFormedRow(row)) {
+      // Anything unusual, a line end split by a read or a fault, the careful way.
+      const LineReader::Result result =
+          Next(line, "the row of " + Tag(row + 1) + " in the " + word + " table is missing");
+      if (result != LineReader::kLine || !ReadRowFast(line, row)) {
+        DiagnoseRow(line, result == LineReader::kTooLong, row, table);
+      }
     }
-    DiagnoseRow(line, result == LineReader::kTooLong, row, table);
+    out.Store(FirstPairOfRow(count_, row), values);
   }
 }
 
@@ -68,7 +74,28 @@ LineReader::Result TableReader::Next(std::string_view& line, const std::string& 
   return result;
 }
 
-bool TableReader::ReadRowFast(std::string_view line, std::size_t row, std::uint32_t* out) const {
+bool TableReader::TakeWellFormedRow(std::size_t row) {
+  const std::size_t values = count_ - row - 1;
+  const std::string& tag = Tag(row + 1);
+  const std::size_t prefix = RowStartSize(row);
+  const std::size_t size = prefix + values * kShownFieldSize;
+  // The row and the first byte of its line end, CR or LF.
+  const char* text = lines_.Peek(size + 1);
+  if (text == nullptr || std::memcmp(text, tag.data(), tag.size()) != 0 ||
+      std::memcmp(text + tag.size(), tabs_.data(), prefix - tag.size()) != 0 ||
+      !ParseShownFields(text + prefix, values, row_values_.data()))
+    return false;
+  if (text[size] == '\n') {
+    lines_.Skip(size + 1);
+    return true;
+  }
+  if (text[size] != '\r' || (text = lines_.Peek(size + 2)) == nullptr || text[size + 1] != '\n')
+    return false;
+  lines_.Skip(size + 2);
+  return true;
+}
+
+bool TableReader::ReadRowFast(std::string_view line, std::size_t row) {
   const std::size_t values = count_ - row - 1;
   const std::string& tag = Tag(row + 1);
   const std::size_t prefix = RowStartSize(row);
@@ -80,7 +107,7 @@ bool TableReader::ReadRowFast(std::string_view line, std::size_t row, std::uint3
     const std::int32_t value = ParseShownText(field);
     if (value < 0 || value > static_cast<std::int32_t>(kShownOne) || field[kShownTextSize] != '\t')
       return false;
-    out[i] = static_cast<std::uint32_t>(value);
+    row_values_[i] = static_cast<std::uint32_t>(value);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/read/line_reader.h"
+#include "map/read/shown_values.h"
 #include "report/report_format.h"
 
 // Reads the tables of a report of `count` files from the lines after the first table's title.
@@ -18,7 +19,7 @@ class TableReader {
   // Reads table `table` into `values` (room for one value a pair, in table order): for the
   // later tables the empty line and the title first, then the heading line and the rows. Throws
   // ReportError for anything out of place, and says what.
-  void Read(Table table, std::uint32_t* values);
+  void Read(Table table, ShownValues& values);
 
   // Checks that nothing follows the last table. Throws ReportError.
   void ExpectEnd();
@@ -26,8 +27,12 @@ class TableReader {
  private:
   // Reads the next line; at the end of the input throws `missing` as a cut-off report.
   LineReader::Result Next(std::string_view& line, const std::string& missing);
-  // Reads a row of the expected length whose every field is right; false when anything is not.
-  bool ReadRowFast(std::string_view line, std::size_t row, std::uint32_t* out) const;
+  // Takes row `row` straight from the reader's buffer into row_values_ when it is exactly as
+  // pellando writes it; false, with nothing taken, when it is not or is not yet read whole.
+  bool TakeWellFormedRow(std::size_t row);
+  // Reads a row of the expected length whose every field is right into row_values_; false when
+  // anything is not.
+  bool ReadRowFast(std::string_view line, std::size_t row);
   // Throws the ReportError that says what is wrong with row `row` of `table`.
   [[noreturn]] void DiagnoseRow(std::string_view line, bool too_long, std::size_t row,
                                 Table table) const;
@@ -38,4 +43,6 @@ class TableReader {
   std::size_t count_;
   std::vector<std::string> tags_;  // the tags of files 1 to count
   std::string heading_;
+  std::string tabs_;                       // count TABs
+  std::vector<std::uint32_t> row_values_;  // the values of the row read last
 };
