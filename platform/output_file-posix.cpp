@@ -14,6 +14,8 @@
 #include "platform/output_file.h"
 #include "platform/system_error.h"
 
+const std::string_view kHostLineEnd = "\n";
+
 namespace {
 
 // The temporary file a signal handler removes: a fixed buffer, as the handler may use no
@@ -62,6 +64,12 @@ std::string FollowLinks(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsDeviceOutput(const std::string& path) {
+  struct stat status;
+  return path != "-" && ::stat(FollowLinks(path).c_str(), &status) == 0 &&
+         !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   buffer_.reserve(kBufferBytes);
