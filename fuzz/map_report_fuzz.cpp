@@ -1,5 +1,5 @@
 // Feeds any bytes to the report reader, in pieces of a size the input picks, and checks that a
-// report it accepts holds what a report holds; then draws it and lists its closest pairs.
+// report it accepts holds what a report holds; then draws it, clustered with its dendrogram, and lists its closest pairs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "map/draw/svg_map.h"
 #include "map/list/top_pairs.h"
 #include "map/order/cluster_order.h"
+#include "map/order/merge_tree.h"
 #include "map/read/report_reader.h"
 #include "testing/memory_input.h"
 
@@ -34,12 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ClosePair> top = ClosestPairs(report, 5);
   ClosePairLines(report, top);
   if (report.count() <= 64) {
-    const std::vector<std::size_t> order =
-        ClusterOrder(report.count(), report.table(Table::kOverall));
+    const std::vector<Merge> merges = ClusterMerges(report.count(), report.table(Table::kOverall));
+    const std::vector<std::size_t> order = LeafOrder(report.count(), merges);
+    SvgMapOptions options;
+    options.order = order;
+    options.order_kind = MapOrder::kCluster;
+    options.merges = merges;
+    options.max_cell_element_files = 8;
     std::size_t bytes = 0;
-    WriteSvgMap(
-        report, order, MapOrder::kCluster, [&bytes](std::string_view svg) { bytes += svg.size(); },
-        8);
+    WriteSvgMap(report, options, [&bytes](std::string_view svg) { bytes += svg.size(); });
     if (bytes == 0) std::abort();
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "map/draw/svg_map.h"
 #include "map/list/top_pairs.h"
 #include "map/order/cluster_order.h"
+#include "map/order/merge_tree.h"
 #include "map/read/report_reader.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -48,11 +49,18 @@ int Run(const MapOptions& options) {
     }
   }();
   if (picture) {
+    std::vector<Merge> merges;
     std::vector<std::size_t> order(report.count());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (options.cluster) order = ClusterOrder(report.count(), report.table(Table::kOverall));
-    WriteSvgMap(report, order, options.cluster ? MapOrder::kCluster : MapOrder::kReport,
-                [&picture](std::string_view text) { picture->Write(text); });
+    if (options.cluster) {
+      merges = ClusterMerges(report.count(), report.table(Table::kOverall));
+      order = LeafOrder(report.count(), merges);
+    }
+    SvgMapOptions svg;
+    svg.order = order;
+    svg.order_kind = options.cluster ? MapOrder::kCluster : MapOrder::kReport;
+    svg.merges = merges;
+    WriteSvgMap(report, svg, [&picture](std::string_view text) { picture->Write(text); });
     picture->Commit();
   }
   if (options.top > 0) {

@@ -75,12 +75,18 @@ constexpr std::array<Rgb, kColourLevels> kViridis = {{
 
 const std::array<Rgb, kColourLevels>& ColourScale() { return kViridis; }
 
-int LevelOf(std::uint32_t value) {
-  constexpr std::uint32_t kTop = kColourLevels - 1;
-  return static_cast<int>((value * kTop + kShownOne / 2) / kShownOne);
+int LevelOf(std::uint32_t value, ColourRange range) {
+  constexpr std::uint64_t kTop = kColourLevels - 1;
+  if (value <= range.low) return 0;
+  if (value >= range.high) return static_cast<int>(kTop);
+  // Half up in integers: (2 * offset * top + span) / (2 * span).
+  const std::uint64_t span = range.high - range.low;
+  return static_cast<int>((2 * (value - range.low) * kTop + span) / (2 * span));
 }
 
-Rgb ColourOf(std::uint32_t value) { return kViridis[static_cast<std::size_t>(LevelOf(value))]; }
+Rgb ColourOf(std::uint32_t value, ColourRange range) {
+  return kViridis[static_cast<std::size_t>(LevelOf(value, range))];
+}
 
 std::string HexColour(Rgb colour) {
   constexpr char kDigits[] = "0123456789abcdef";
