@@ -2,12 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 
 #include "map/command_line.h"
 #include "map/draw/svg_map.h"
+#include "map/list/groups.h"
+#include "map/list/matrix_text.h"
+#include "map/list/near_files.h"
 #include "map/list/top_pairs.h"
 #include "map/order/cluster_order.h"
 #include "map/order/merge_tree.h"
@@ -30,6 +35,50 @@ bool SameFile(const std::string& input, const std::string& output) {
   return std::filesystem::equivalent(input, output, error) && !error;
 }
 
+using Sink = std::function<void(std::string_view)>;
+
+// The page to explore, in one HTML file: the report, the files in display order, the merges of
+// the clustering in cluster order (else none) and the colour range it opens with.
+void WritePage(const Report& /*report*/, std::span<const std::size_t> /*order*/,
+               std::span<const Merge> /*merges*/, ColourRange /*range*/, const Sink& /*sink*/) {
+  throw std::runtime_error(
+      "the page is not built into this pellando-map; draw SVG with -o FILE.svg");
+}
+
+// The picture, as SVG or the page.
+void WritePicture(const Report& report, const MapOptions& options,
+                  std::span<const std::size_t> order, std::span<const Merge> merges,
+                  const Sink& sink) {
+  if (options.format == OutputFormat::kHtml) {
+    WritePage(report, order, merges, options.range, sink);
+    return;
+  }
+  SvgMapOptions svg;
+  svg.order = order;
+  svg.order_kind = options.cluster ? MapOrder::kCluster : MapOrder::kReport;
+  svg.merges = merges;
+  svg.range = options.range;
+  WriteSvgMap(report, svg, sink);
+}
+
+// The text on standard output, with the host's line ends.
+void WriteText(const Report& report, const MapOptions& options, std::size_t near_file,
+               std::span<const std::size_t> order, std::span<const Merge> merges,
+               const Sink& sink) {
+  const PairSelection selection = {
+      options.min ? options.min->LeastShownAtOrAbove() : 0,
+      options.top > 0 ? options.top : std::numeric_limits<std::size_t>::max()};
+  if (options.matrix) {
+    WriteMatrix(report, *options.matrix, order, kHostLineEnd, sink);
+  } else if (options.groups) {
+    WriteGroupLines(report, GroupsOf(report.count(), merges, *options.groups), kHostLineEnd, sink);
+  } else if (options.near) {
+    WriteNearFiles(report, near_file, selection, kHostLineEnd, sink);
+  } else {
+    WriteClosePairs(report, selection, kHostLineEnd, sink);
+  }
+}
+
 int Run(const MapOptions& options) {
   if (!options.output.empty() && SameFile(options.input, options.output)) {
     Say("the picture would overwrite the report " + options.input);
@@ -48,24 +97,32 @@ int Run(const MapOptions& options) {
                                           std::to_string(error.line()) + ": " + error.what());
     }
   }();
+  // A name that the report does not hold fails before anything is written.
+  std::size_t near_file = 0;
+  try {
+    if (options.near) near_file = FileNamed(report, *options.near);
+  } catch (const NameError& error) {
+    Say(InputName(options.input) + " " + error.what());
+    return kExitFailure;
+  }
+  // The clustering, once, for all that use it; the files' order along axes and rows.
+  std::vector<Merge> merges;
+  if (options.cluster || options.groups) {
+    merges = ClusterMerges(report.count(), report.table(Table::kOverall));
+  }
+  std::vector<std::size_t> order(report.count());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (options.cluster) order = LeafOrder(report.count(), merges);
+  const std::span<const Merge> tree = options.cluster ? merges : std::span<const Merge>();
   if (picture) {
-    std::vector<Merge> merges;
-    std::vector<std::size_t> order(report.count());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (options.cluster) {
-      merges = ClusterMerges(report.count(), report.table(Table::kOverall));
-      order = LeafOrder(report.count(), merges);
-    }
-    SvgMapOptions svg;
-    svg.order = order;
-    svg.order_kind = options.cluster ? MapOrder::kCluster : MapOrder::kReport;
-    svg.merges = merges;
-    WriteSvgMap(report, svg, [&picture](std::string_view text) { picture->Write(text); });
+    WritePicture(report, options, order, tree,
+                 [&picture](std::string_view text) { picture->Write(text); });
     picture->Commit();
   }
-  if (options.top > 0) {
+  if (options.WritesText()) {
     OutputFile out("-");
-    out.Write(ClosePairLines(report, ClosestPairs(report, options.top)));
+    WriteText(report, options, near_file, order, merges,
+              [&out](std::string_view text) { out.Write(text); });
     out.Commit();
   }
   return kExitSuccess;
