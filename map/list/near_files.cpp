@@ -1,6 +1,7 @@
 #include "map/list/near_files.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -79,12 +80,11 @@ void WriteNearFiles(const Report& report, std::size_t file, const PairSelection&
   line += line_end;
   sink(line);
   ForEachNearFile(report, file, selection, [&](std::size_t other, std::uint32_t overall) {
-    line = ShownText(overall);
-    line += '\t';
-    line += ShownText(report.Value(Table::kIntra, file, other));
-    line += '\t';
-    line += ShownText(report.Value(Table::kInter, file, other));
-    line += '\t';
+    // The three values' fields, each with the TAB after it, written at once.
+    const std::uint32_t values[] = {overall, report.Value(Table::kIntra, file, other),
+                                    report.Value(Table::kInter, file, other)};
+    char fields[std::size(values) * kShownFieldSize];
+    line.assign(fields, WriteShownValues(fields, values));
     AppendFileListLine(line, other + 1, report.names[other]);
     line += line_end;
     sink(line);

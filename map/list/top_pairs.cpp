@@ -1,6 +1,7 @@
 #include "map/list/top_pairs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "report/report_format.h"
@@ -100,12 +101,11 @@ std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k) {
 std::string_view ClosePairHeader() { return "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b"; }
 
 void AppendClosePairLine(std::string& line, const Report& report, const ClosePair& pair) {
-  line += ShownText(pair.overall);
-  line += '\t';
-  line += ShownText(report.Value(Table::kIntra, pair.row, pair.column));
-  line += '\t';
-  line += ShownText(report.Value(Table::kInter, pair.row, pair.column));
-  line += '\t';
+  // The three values' fields, each with the TAB after it, written at once.
+  const std::uint32_t values[] = {pair.overall, report.Value(Table::kIntra, pair.row, pair.column),
+                                  report.Value(Table::kInter, pair.row, pair.column)};
+  char fields[std::size(values) * kShownFieldSize];
+  line.append(fields, WriteShownValues(fields, values));
   AppendFileListLine(line, pair.row + 1, report.names[pair.row]);
   line += '\t';
   AppendFileListLine(line, pair.column + 1, report.names[pair.column]);
