@@ -105,15 +105,17 @@ int Run(const MapOptions& options) {
     Say(InputName(options.input) + " " + error.what());
     return kExitFailure;
   }
-  // The clustering, once, for all that use it; the files' order along axes and rows.
+  // The clustering, once, for all that use it: the cluster order of the picture's axes and of
+  // the matrix's rows, and the groups.
+  const bool clustered = options.cluster && (picture || options.matrix);
   std::vector<Merge> merges;
-  if (options.cluster || options.groups) {
+  if (clustered || options.groups) {
     merges = ClusterMerges(report.count(), report.table(Table::kOverall));
   }
   std::vector<std::size_t> order(report.count());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  if (options.cluster) order = LeafOrder(report.count(), merges);
-  const std::span<const Merge> tree = options.cluster ? merges : std::span<const Merge>();
+  if (clustered) order = LeafOrder(report.count(), merges);
+  const std::span<const Merge> tree = clustered ? merges : std::span<const Merge>();
   if (picture) {
     WritePicture(report, options, order, tree,
                  [&picture](std::string_view text) { picture->Write(text); });
