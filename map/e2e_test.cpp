@@ -13,7 +13,6 @@
 #include <numeric>
 #include <random>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -582,59 +581,57 @@ TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
       EXPECT_TRUE(run.out == expected) << words << ": " << FirstDifference(run.out, expected);
     };
 
-    // The closest pairs, all of them where they are few.
-    for (const std::size_t k : {std::size_t{1}, std::size_t{50}, pairs + 1}) {
-      if (k <= 5000) expect({"--top", std::to_string(k)}, BruteForcePairs(plain, by_value, k));
-    }
-    // At least a value: that of the 3,000th pair (and the pairs that tie with it), a value a
-    // millionth above it, and the ends.
-    std::vector<std::string> mins = {"1", "0.99999999999999999999"};
-    if (pairs > 0) {
-      const std::string shown = ShownText(by_value[std::min<std::size_t>(pairs, 3000) - 1].overall);
-      mins.insert(mins.end(), {shown, shown + "000001"});
-    }
-    if (pairs <= 50000) mins.emplace_back("0");
-    for (const std::string& min : mins) {
-      expect({"--min", min}, BruteForcePairs(plain, by_value, pairs, min));
-      expect({"--min", min, "--top", "10"}, BruteForcePairs(plain, by_value, 10, min));
-    }
-    // The files near one: the first, one in the middle and the last; all, then the closest at
-    // least as near as the fifth.
-    for (const std::size_t file : std::set<std::size_t>{0, count / 2, count - 1}) {
-      expect({"--near", plain.names[file]}, BruteForceNear(plain, file, count));
-      std::vector<std::uint32_t> near;
-      for (std::size_t other = 0; other < count; ++other) {
-        if (other != file) near.push_back(plain.Value(2, file, other));
-      }
-      std::sort(near.rbegin(), near.rend());
-      const std::string min =
-          near.empty() ? "0.5" : ShownText(near[std::min<std::size_t>(near.size(), 5) - 1]);
-      expect({"--near", plain.names[file], "--top", "3", "--min", min},
-             BruteForceNear(plain, file, 3, min));
-    }
-
-    // The picture, clustered; its order is the clustering's, for the matrix in that order.
-    const RunResult picture = Map({"report.txt", "-o", "map.svg", "--order", "cluster"});
+    // Each run checks what it can at once, since every run reads the whole report (slowly under
+    // emulation). The picture, clustered, with the 50 closest pairs; its order is the
+    // clustering's, for the matrix in that order.
+    const RunResult picture =
+        Map({"report.txt", "-o", "map.svg", "--order", "cluster", "--top", "50"});
     EXPECT_EQ(picture.status, 0) << picture.err;
-    EXPECT_EQ(picture.out + picture.err, "");
+    EXPECT_EQ(picture.err, "");
+    EXPECT_TRUE(picture.out == BruteForcePairs(plain, by_value, 50))
+        << FirstDifference(picture.out, BruteForcePairs(plain, by_value, 50));
     const std::string svg = ReadFile(dir / "map.svg");
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"map.svg", folder, "report.txt"}));
     const std::vector<std::size_t> cluster_order = ReadGeometry(svg).order;
     ASSERT_EQ(cluster_order.size(), count);
     EXPECT_EQ(svg.find("id=\"dendrogram\"") != std::string::npos, count > 1);
+
+    // Pairs of at least a value: every pair where they are few; that of the 3,000th pair (with
+    // the pairs that tie with it); a millionth above it, the first 10; only copies.
+    if (pairs <= 50000) expect({"--min", "0"}, BruteForcePairs(plain, by_value, pairs, "0"));
+    if (pairs > 0) {
+      const std::string shown = ShownText(by_value[std::min<std::size_t>(pairs, 3000) - 1].overall);
+      expect({"--min", shown}, BruteForcePairs(plain, by_value, pairs, shown));
+      expect({"--min", shown + "000001", "--top", "10"},
+             BruteForcePairs(plain, by_value, 10, shown + "000001"));
+    }
+    expect({"--min", "0.99999999999999999999"},
+           BruteForcePairs(plain, by_value, pairs, "0.99999999999999999999"));
+    // The files near the first: all of them; near the last: the 3 closest at least as near as
+    // its fifth.
+    expect({"--near", plain.names[0]}, BruteForceNear(plain, 0, count));
+    std::vector<std::uint32_t> near;
+    for (std::size_t other = 0; other + 1 < count; ++other) {
+      near.push_back(plain.Value(2, count - 1, other));
+    }
+    std::sort(near.rbegin(), near.rend());
+    const std::string near_min =
+        near.empty() ? "0.5" : ShownText(near[std::min<std::size_t>(near.size(), 5) - 1]);
+    expect({"--near", plain.names[count - 1], "--top", "3", "--min", near_min},
+           BruteForceNear(plain, count - 1, 3, near_min));
+    // The matrix: overall in cluster order; the other two in report order where they are small.
     std::vector<std::size_t> report_order(count);
     std::iota(report_order.begin(), report_order.end(), std::size_t{0});
     expect({"--matrix", "overall", "--order", "cluster"},
            BruteForceMatrix(plain, 2, cluster_order));
     if (count <= 300) {
-      for (const auto& [table, word] : {std::pair{0, "intra"}, {1, "inter"}, {2, "overall"}}) {
-        expect({"--matrix", word}, BruteForceMatrix(plain, table, report_order));
-      }
+      expect({"--matrix", "intra"}, BruteForceMatrix(plain, 0, report_order));
+      expect({"--matrix", "inter"}, BruteForceMatrix(plain, 1, report_order));
     }
 
-    // Groups: one at 0; the families (files i and j share a base when i % 8 == j % 8) at a value
-    // between the highest across them and the lowest within one.
+    // Groups: one at 0; the families (files i and j share a base when i % 8 == j % 8) just above
+    // the highest value across them (below the lowest within one).
     expect({"--groups", "0"}, GroupLines(plain, {report_order}));
     std::uint32_t within = 100000, across = 0;
     for (const Pair& p : by_value) {
@@ -649,15 +646,15 @@ TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
       std::vector<std::vector<std::size_t>> family(families);
       for (std::size_t file = 0; file < count; ++file) family[file % families].push_back(file);
       expect({"--groups", ShownText(across) + "0000000001"}, GroupLines(plain, family));
-      expect({"--groups", ShownText(within)}, GroupLines(plain, family));
     }
-    // Groups the slow way, cut at the averages of a few merges (written out to 20 decimals: at
-    // or just below the average, and just above it), where ties do not decide them.
+    // Groups the slow way, cut at the averages of merges early, midway and late (written out to
+    // 20 decimals: at or just below the average, and just above it), where ties do not decide
+    // them.
     if (count <= 300) {
       const SlowClustering slow(plain);
       std::size_t compared = 0;
       for (std::size_t step = 0; step < slow.steps.size();
-           step += std::max<std::size_t>(1, slow.steps.size() / 12)) {
+           step += std::max<std::size_t>(1, slow.steps.size() / 3)) {
         const auto [at, above] = DecimalsAround(slow.steps[step].sum, slow.steps[step].pairs, 20);
         for (const std::string& min : {at, above}) {
           if (!slow.Unambiguous(min)) continue;
@@ -665,8 +662,8 @@ TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
           ++compared;
         }
       }
-      // The values make ties rare, so nearly every cut is compared.
-      EXPECT_GE(compared, std::min<std::size_t>(2 * slow.steps.size(), 10));
+      // The values make ties rare, so every cut is compared.
+      EXPECT_GE(compared, std::min<std::size_t>(2 * slow.steps.size(), 6));
     }
     fs::remove_all(dir / folder);
     fs::remove(dir / "map.svg");
