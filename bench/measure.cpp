@@ -58,9 +58,13 @@ int main(int argc, char** argv) {
     if (!started && WSTOPSIG(status) == SIGTRAP) {
       // Stopped after exec: from here on, only its exit is of interest.
       started = true;
-      ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+      // Later execs (a script that execs the program, wine's loader) stop it as events, which
+      // are not signals to pass on.
+      ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
       peak_kib = PeakResidentKiB(child);
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
     } else {
       deliver = WSTOPSIG(status);
     }

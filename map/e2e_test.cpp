@@ -2,6 +2,8 @@
 // pellando writes, renders its pictures with rsvg-convert and looks at the pixels.
 #include <png.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -931,11 +934,7 @@ TEST_F(MapEndToEnd, CommandLineConventions) {
       {{"r.txt", "--near", "nothing.bin"},
        1,
        "pellando-map: r.txt holds no file named \"nothing.bin\"\n"},
-      // The page is not in this build: a clear failure, and no file.
-      {{"r.txt", "-o", "m.html"},
-       1,
-       "pellando-map: the page is not built into this pellando-map; draw SVG with -o FILE.svg\n"},
-      {{"r.txt", "-o", "-", "--format", "html"}, 1, "pellando-map: the page is not built"},
+      {{"r.txt", "-o", "m.html"}, 0, ""},
       {{"r.txt", "--top", "1"},
        0,
        "",
@@ -950,7 +949,7 @@ TEST_F(MapEndToEnd, CommandLineConventions) {
     EXPECT_EQ(WithoutCr(result.err).substr(0, c.message.size()), c.message);
     EXPECT_EQ(result.out, c.out) << c.message;
   }
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"empty.svg", "r.svg", "r.txt"}));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"empty.svg", "m.html", "r.svg", "r.txt"}));
   EXPECT_NE(ReadFile(dir / "empty.svg").find("The report lists no files."), std::string::npos);
 }
 
@@ -995,6 +994,70 @@ TEST_F(MapEndToEnd, NearFindsANameByteForByte) {
   const RunResult from_stdin = Map({"--near", "nope"}, {}, "r.txt");
   EXPECT_EQ(from_stdin.status, 1);
   EXPECT_EQ(WithoutCr(from_stdin.err), "pellando-map: <stdin> holds no file named \"nope\"\n");
+}
+
+// Outputs that are the report, or each other, by another name or through a redirection: each is
+// refused before anything is written, and the report stays as it was.
+TEST_F(MapEndToEnd, OutputsThatAreTheReportOrEachOtherAreRefused) {
+  fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
+  MakeReport("examples", "r.txt");
+  fs::remove_all(dir / "examples");
+  const std::string report = ReadFile(dir / "r.txt");
+  // Links with a picture's name, since -o takes only those.
+  fs::create_symlink("r.txt", dir / "link.svg");
+  fs::create_hard_link(dir / "r.txt", dir / "hard.svg");
+  const auto shell = [](const std::string& redirection) {
+    return std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> wrapper;
+    std::string message;
+  } cases[] = {
+      {{"-o", "link.svg"}, shell("< r.txt"), "the picture would overwrite the report <stdin>"},
+      {{"-o", "link.svg", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "hard.svg", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "hard.svg", "-"},
+       shell("< link.svg"),
+       "the picture would overwrite the report <stdin>"},
+      {{"--top", "3", "r.txt"},
+       shell(">> r.txt"),
+       "standard output is the report r.txt: writing to it would change the report"},
+      {{"-o", "-"},
+       shell("< r.txt >> hard.svg"),
+       "standard output is the report <stdin>: writing to it would change the report"},
+      {{"-o", "x.svg", "--top", "3", "r.txt"},
+       shell("> x.svg"),
+       "standard output and x.svg are the same file: the picture would replace what goes to "
+       "standard output"},
+      {{"--near", "base.bin", "r.txt"},
+       shell(">> r.txt"),
+       "standard output is the report r.txt: writing to it would change the report"},
+      {{"--matrix", "overall"},
+       shell("< r.txt >> hard.svg"),
+       "standard output is the report <stdin>: writing to it would change the report"},
+      {{"-o", "x.svg", "--groups", "0.5", "r.txt"},
+       shell("> x.svg"),
+       "standard output and x.svg are the same file: the picture would replace what goes to "
+       "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    RunOptions options;
+    options.wrapper = c.wrapper;
+    const RunResult result = Map(c.args, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(WithoutCr(result.err), "pellando-map: " + c.message + "\n");
+    EXPECT_TRUE(ReadFile(dir / "r.txt") == report) << "the report changed";
+    EXPECT_TRUE(fs::is_symlink(dir / "link.svg"));
+    fs::remove(dir / "x.svg");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"hard.svg", "link.svg", "r.txt"}));
+  }
+  // Devices are no files to lose: both outputs may go to /dev/null.
+  if (kWindows) return;
+  RunOptions to_null;
+  to_null.stdout_path = "/dev/null";
+  EXPECT_EQ(Map({"-o", "/dev/null", "--top", "3", "r.txt"}, to_null).status, 0);
 }
 
 // Cases that only a POSIX host has: devices, permissions, signals, resource limits.
@@ -1057,38 +1120,130 @@ TEST_F(MapEndToEndPosix, AnUnwritableFolderAsAnUnprivilegedUser) {
   EXPECT_TRUE(fs::is_empty(dir / "locked"));
 }
 
-TEST_F(MapEndToEndPosix, AStopSignalLeavesNoTemporaryFile) {
-  // pellando-map reads a report from a pipe that stays open, and is stopped while it waits.
-  int input[2];
-  ASSERT_EQ(::pipe(input), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(input[0], 0);
-    ::close(input[1]);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    std::vector<std::string> words = Wrapper();
-    words.insert(words.end(), {MAP_BINARY, "-o", "map.svg"});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+// pellando-map started with `args` in the test's folder, reading its report from a pipe that
+// stays open until Finish, so that it waits with its output file open. No core files.
+class WaitingMap {
+ public:
+  WaitingMap(const std::string& folder, const std::vector<std::string>& args) {
+    int input[2];
+    if (::pipe(input) != 0) throw std::runtime_error("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(input[0], 0);
+      ::close(input[1]);
+      const struct rlimit no_core = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      std::vector<std::string> words = Wrapper();
+      words.push_back(MAP_BINARY);
+      words.insert(words.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    input_ = input[1];
   }
-  ::close(input[0]);
+  ~WaitingMap() { Finish(); }
+
+  void Write(const std::string& bytes) {
+    EXPECT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Kill(int signal_number) { ::kill(pid_, signal_number); }
+
+  // Closes the pipe and waits for the end; returns the wait status.
+  int Finish() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int status_ = 0;
+};
+
+// Every signal whose default ends the program, sent while it waits with its temporary file:
+// the program ends by that signal and leaves no file behind.
+TEST_F(MapEndToEndPosix, EverySignalThatEndsTheProgramRemovesTheTemporaryFile) {
   const std::string start = ReadFile(dir / "r.txt").substr(0, 300);
-  ASSERT_EQ(::write(input[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
-  // The temporary file appears before the report is read.
-  for (int i = 0; i < 500 && FolderNames().size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT};
+  // qemu-user keeps real-time signals for itself and numbers the guest's others.
+  if (Wrapper().empty()) signals.push_back(SIGRTMIN + 1);
+  for (const int signal_number : signals) {
+    SCOPED_TRACE(strsignal(signal_number));
+    WaitingMap map(dir.path(), {"-o", "map.svg"});
+    map.Write(start);
+    // The temporary file appears before the report is read.
+    for (int i = 0; i < 500 && FolderNames().size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(FolderNames().size(), 2u);
+    map.Kill(signal_number);
+    const int status = map.Finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"r.txt"});
   }
-  EXPECT_EQ(FolderNames().size(), 2u);
-  ::kill(child, SIGTERM);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(input[1]);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"r.txt"});
+}
+
+// A signal sent the moment the temporary file appears, again and again: none of the runs leaves
+// the file behind (it was left when the file came before the handler that removes it).
+TEST_F(MapEndToEndPosix, ASignalAsTheTemporaryFileAppearsLeavesNothing) {
+  const int runs = Wrapper().empty() ? 2000 : 100;
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+  int left = 0;
+  for (int run = 0; run < runs; ++run) {
+    WaitingMap map(dir.path(), {"-o", "map.svg"});
+    alignas(struct inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    map.Kill(SIGTERM);
+    map.Finish();
+    ASSERT_GT(got, 0);
+    if (FolderNames().size() != 1) {
+      ++left;
+      for (const std::string& name : FolderNames()) {
+        if (name != "r.txt") fs::remove(dir / name);
+      }
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(left, 0) << "of " << runs << " runs";
+}
+
+// -o writes where a shell's > would: through links to the file they name, which a dangling link
+// creates; a loop of links is an error that changes nothing. A name as long as the system
+// allows still has room for the temporary file beside it.
+TEST_F(MapEndToEndPosix, OutputNamesAreWrittenAsAShellWouldWriteThem) {
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("sub/new.svg", dir / "dangling.svg");
+  const RunResult dangling = Map({"r.txt", "-o", "dangling.svg"});
+  EXPECT_EQ(dangling.status, 0) << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.svg"));
+  EXPECT_TRUE(ReadFile(dir / "sub/new.svg").ends_with("</svg>\n"));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"dangling.svg", "r.txt", "sub"}));
+
+  fs::create_symlink("b.svg", dir / "a.svg");
+  fs::create_symlink("a.svg", dir / "b.svg");
+  const RunResult loop = Map({"r.txt", "-o", "a.svg"});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "pellando-map: cannot write a.svg: Too many levels of symbolic links\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "a.svg"));
+  EXPECT_TRUE(fs::is_symlink(dir / "b.svg"));
+  EXPECT_EQ(FolderNames(),
+            (std::vector<std::string>{"a.svg", "b.svg", "dangling.svg", "r.txt", "sub"}));
+
+  const std::string longest = std::string(251, 'n') + ".svg";  // 255 bytes, as NAME_MAX allows
+  const RunResult long_name = Map({"r.txt", "-o", longest});
+  EXPECT_EQ(long_name.status, 0) << long_name.err;
+  EXPECT_TRUE(ReadFile(dir / longest).ends_with("</svg>\n"));
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "map/run.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <numeric>
 #include <optional>
-#include <stdexcept>
 
 #include "map/command_line.h"
+#include "map/draw/html_page.h"
 #include "map/draw/svg_map.h"
 #include "map/list/groups.h"
 #include "map/list/matrix_text.h"
@@ -17,6 +16,7 @@
 #include "map/order/cluster_order.h"
 #include "map/order/merge_tree.h"
 #include "map/read/report_reader.h"
+#include "platform/file_identity.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 
@@ -28,29 +28,45 @@ void Say(const std::string& message) {
   std::fflush(stderr);
 }
 
-// True when `input` and `output` name one existing file.
-bool SameFile(const std::string& input, const std::string& output) {
-  if (input == "-" || output == "-") return false;
-  std::error_code error;
-  return std::filesystem::equivalent(input, output, error) && !error;
+// Why the outputs cannot be written without losing something, or an empty string. Files are
+// compared by identity, not by name: a link, another path or a redirection of a standard stream
+// to the same file counts.
+std::string OutputClash(const MapOptions& options) {
+  const FileIdentity report =
+      options.input == "-" ? IdentityOfStandardInput() : IdentityOfPath(options.input);
+  const FileIdentity picture = options.output.empty() || options.output == "-"
+                                   ? FileIdentity{}
+                                   : IdentityOfPath(options.output);
+  const bool writes_standard_output = options.output == "-" || options.WritesText();
+  const FileIdentity standard_output =
+      writes_standard_output ? IdentityOfStandardOutput() : FileIdentity{};
+  if (picture.SameFile(report)) {
+    return "the picture would overwrite the report " + InputName(options.input);
+  }
+  if (standard_output.SameFile(report)) {
+    return "standard output is the report " + InputName(options.input) +
+           ": writing to it would change the report";
+  }
+  if (standard_output.SameFile(picture)) {
+    return "standard output and " + options.output +
+           " are the same file: the picture would replace what goes to standard output";
+  }
+  return "";
 }
 
 using Sink = std::function<void(std::string_view)>;
-
-// The page to explore, in one HTML file: the report, the files in display order, the merges of
-// the clustering in cluster order (else none) and the colour range it opens with.
-void WritePage(const Report& /*report*/, std::span<const std::size_t> /*order*/,
-               std::span<const Merge> /*merges*/, ColourRange /*range*/, const Sink& /*sink*/) {
-  throw std::runtime_error(
-      "the page is not built into this pellando-map; draw SVG with -o FILE.svg");
-}
 
 // The picture, as SVG or the page.
 void WritePicture(const Report& report, const MapOptions& options,
                   std::span<const std::size_t> order, std::span<const Merge> merges,
                   const Sink& sink) {
   if (options.format == OutputFormat::kHtml) {
-    WritePage(report, order, merges, options.range, sink);
+    // The page takes the order from the merges, and draws their tree, in cluster order.
+    HtmlPageOptions page;
+    page.clustered = options.cluster;
+    page.merges = merges;
+    page.range = options.range;
+    WriteHtmlPage(report, page, sink);
     return;
   }
   SvgMapOptions svg;
@@ -80,8 +96,8 @@ void WriteText(const Report& report, const MapOptions& options, std::size_t near
 }
 
 int Run(const MapOptions& options) {
-  if (!options.output.empty() && SameFile(options.input, options.output)) {
-    Say("the picture would overwrite the report " + options.input);
+  if (const std::string clash = OutputClash(options); !clash.empty()) {
+    Say(clash);
     return kExitUsage;
   }
   InputFile input(options.input);

@@ -5,10 +5,8 @@
 // Each instruction set's kernel, in a file of its own compiled for it.
 #if defined(__x86_64__)
 SimilarityKernel Sse2SimilarityKernel();
-#if defined(__ELF__)
 SimilarityKernel Avx2SimilarityKernel();
 SimilarityKernel Avx512SimilarityKernel();
-#endif
 #elif defined(__aarch64__)
 SimilarityKernel NeonSimilarityKernel();
 #else
@@ -21,14 +19,12 @@ std::vector<SimilarityKernel> FindKernels() {
   std::vector<SimilarityKernel> kernels;
 #if defined(__x86_64__)
   kernels.push_back(Sse2SimilarityKernel());
-  // Wider kernels only on ELF targets: GCC cannot keep the stack aligned for AVX on Windows.
-#if defined(__ELF__)
+  // A set counts only when the system saves its registers too (libgcc asks XGETBV).
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     kernels.push_back(Avx2SimilarityKernel());
   }
   if (__builtin_cpu_supports("avx512f")) kernels.push_back(Avx512SimilarityKernel());
-#endif
 #elif defined(__aarch64__)
   kernels.push_back(NeonSimilarityKernel());
 #endif

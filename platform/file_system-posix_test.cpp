@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/io_error.h"
@@ -39,6 +41,37 @@ TEST(HostFileSystem, FindsMatchingEntriesButNoDirectories) {
   EXPECT_EQ(HostFileSystem().FindFiles(dir / "sub.bin"), std::vector<std::string>{});
   EXPECT_EQ(HostFileSystem().FindFiles(dir / "no-such-dir/*"), std::vector<std::string>{});
   EXPECT_EQ(HostFileSystem().FindFiles(dir / ""), std::vector<std::string>{});
+}
+
+// A name without wildcards is looked up, not listed: it must find what listing and matching
+// find, entry by entry.
+TEST(HostFileSystem, NameWithoutWildcardsFindsWhatTheListingFinds) {
+  TempDir dir;
+  for (const char* name : {"a.bin", "B.bin", ".h", "[x] y.bin", "\xff.bin"})
+    dir.Write(name, "data");
+  dir.Write("sub.bin/inner.bin", "data");
+  ASSERT_EQ(::symlink("a.bin", (dir / "to-file.bin").c_str()), 0);
+  ASSERT_EQ(::symlink("sub.bin", (dir / "to-dir.bin").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (dir / "dangling.bin").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.bin", (dir / "loop.bin").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.bin").c_str(), 0644), 0);
+  const std::vector<std::string> listed = HostFileSystem().FindFiles(dir / "*");
+  ASSERT_EQ(listed.size(), 9U);
+  std::vector<std::string> names = {
+      "a.bin",        "B.bin",    ".h",       "[x] y.bin", "\xff.bin",   "to-file.bin",
+      "dangling.bin", "loop.bin", "fifo.bin", "sub.bin",   "to-dir.bin", "A.BIN",
+      "b.bin",        "a.bin ",   "missing",  ".",         ".."};
+  names.push_back(std::string(300, 'n'));  // longer than a name may be
+  for (const std::string& name : names) {
+    const std::vector<std::string> expected =
+        std::find(listed.begin(), listed.end(), name) != listed.end()
+            ? std::vector<std::string>{name}
+            : std::vector<std::string>{};
+    EXPECT_EQ(HostFileSystem().FindFiles(dir / name), expected) << name;
+  }
+  // A directory part that is not there or is a file holds nothing.
+  EXPECT_EQ(HostFileSystem().FindFiles(dir / "none/a.bin"), std::vector<std::string>{});
+  EXPECT_EQ(HostFileSystem().FindFiles(dir / "a.bin/a.bin"), std::vector<std::string>{});
 }
 
 TEST(HostFileSystem, OpenFailuresCarryTheirCodes) {
@@ -78,9 +111,11 @@ TEST(HostFileSystem, WithoutAFreeDescriptorSearchAndOpenFail) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
   // Not an empty directory: the search did not happen.
   const int search = ErrorCodeOf([&] { HostFileSystem().FindFiles(dir / "*.bin"); });
+  const int lookup = ErrorCodeOf([&] { HostFileSystem().FindFiles(dir / "m.bin"); });
   const int open = ErrorCodeOf([&] { HostFileSystem().OpenRead(file); });
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(search, kTooManyOpenFiles);
+  EXPECT_EQ(lookup, kTooManyOpenFiles);  // as a listing would have
   EXPECT_EQ(open, kTooManyOpenFiles);
   EXPECT_EQ(HostFileSystem().FindFiles(dir / "*.bin"), std::vector<std::string>{"m.bin"});
 }

@@ -28,9 +28,11 @@ class FileSystem {
   // Bare names of the entries that `mask` matches: a directory part (see
   // MaskDirectory), then a last component that may hold * and ?, matched by
   // the host's rules. Directories (and on Windows system files) are left out;
-  // the names come in byte order. A directory that does not exist or may not
-  // be read matches nothing, except that in one that may be passed through
-  // but not listed a last component without wildcards is looked up directly
+  // the names come in byte order. A last component without wildcards is
+  // looked up directly rather than matched against every entry, with the same
+  // result (POSIX; Windows's own search does so itself). A directory that does
+  // not exist or may not be read matches nothing, except that in one that may
+  // be passed through but not listed such a name is looked up all the same
   // (POSIX). A search that the system cannot carry out (too many open files,
   // no memory) throws EInOutError.
   virtual std::vector<std::string> FindFiles(const std::string& mask) = 0;

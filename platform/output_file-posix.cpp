@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -18,49 +18,113 @@ const std::string_view kHostLineEnd = "\n";
 
 namespace {
 
+// The most links followed from the output's name, as the system itself follows them.
+constexpr int kMaxLinks = 40;
+
 // The temporary file a signal handler removes: a fixed buffer, as the handler may use no
 // allocation. Set while a temporary file exists.
 char g_temporary[PATH_MAX + 64];
-std::atomic<bool> g_has_temporary{false};
+volatile std::sig_atomic_t g_has_temporary = 0;
 
-extern "C" void RemoveTemporaryAndDie(int signal_number) {
-  if (g_has_temporary.load()) ::unlink(g_temporary);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+// What each signal did before the handler below took it over.
+struct sigaction g_old_actions[NSIG];
+
+// The signals whose default action ends the process, and so would leave the temporary file
+// behind. SIGKILL cannot be caught, and SIGPIPE and SIGXFSZ are ignored (failed writes instead).
+sigset_t TerminatingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : {
+           SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+           SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+           SIGSTKFLT,
+#endif
+#ifdef SIGIO
+           SIGIO,
+#endif
+#ifdef SIGPWR
+           SIGPWR,
+#endif
+       }) {
+    sigaddset(&signals, signal_number);
+  }
+#ifdef SIGRTMIN
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&signals, signal_number);
+  }
+#endif
+  return signals;
 }
 
-void WatchSignals() {
+// Removes the temporary file, then lets the signal do what it did before: it is raised again,
+// and delivered when the handler returns.
+extern "C" void RemoveTemporaryAndDie(int signal_number) {
+  const int saved_errno = errno;
+  if (g_has_temporary) ::unlink(g_temporary);
+  ::sigaction(signal_number, &g_old_actions[signal_number], nullptr);
+  ::raise(signal_number);
+  errno = saved_errno;
+}
+
+// Installs the handler that removes the temporary file for every terminating signal the process
+// does not ignore (a signal the caller ignores, as nohup does, stays ignored).
+void WatchSignals(const sigset_t& signals) {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&signals, signal_number) != 1) continue;
+    struct sigaction& old = g_old_actions[signal_number];
+    if (::sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction action = {};
     action.sa_handler = RemoveTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    struct sigaction old = {};
-    // A signal the caller ignores stays ignored.
-    if (::sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigfillset(&action.sa_mask);
     ::sigaction(signal_number, &action, nullptr);
   }
 }
+
+// Holds the terminating signals back while it lives, so that the temporary file and the name
+// the handler removes come and go together: a signal that arrives meanwhile is handled at the
+// end, when the name is set (or cleared) along with the file.
+class HeldSignals {
+ public:
+  explicit HeldSignals(const sigset_t& signals) { ::pthread_sigmask(SIG_BLOCK, &signals, &old_); }
+  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   throw OutputError(what + ": " + SystemErrorText(static_cast<unsigned long>(error)));
 }
 
-// The file `path` names, symbolic links followed; `path` itself when it names nothing.
+// The file `path` names, symbolic links followed, as a shell's `>` would write it: `path` itself
+// when it is no link, the last link's target when that does not exist yet. A loop of links is an
+// error.
 std::string FollowLinks(const std::string& path) {
   std::string target = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat status;
     if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
     std::error_code error;
     const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-    if (error) return target;
+    if (error) Fail("cannot write " + path, error.value());
     target = link.is_absolute() ? link.string()
                                 : (std::filesystem::path(target).parent_path() / link).string();
   }
-  return target;
+  Fail("cannot write " + path, ELOOP);
+}
+
+// A short hidden name in `folder` (empty: the working folder), whatever the length of the final
+// name, so that any name the system takes has room for its temporary file beside it.
+std::string TemporaryName(const std::string& folder, std::random_device& random) {
+  char name[32];
+  std::snprintf(name, sizeof name, ".pellando-map-%08x.tmp", static_cast<unsigned>(random()));
+  return folder.empty() ? name : folder + "/" + name;
 }
 
 }  // namespace
@@ -88,16 +152,21 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     handle_ = fd;
     return;
   }
-  const std::filesystem::path final_path(target_);
-  const std::string folder = final_path.parent_path().string();
+  const std::string folder = std::filesystem::path(target_).parent_path().string();
+  const sigset_t signals = TerminatingSignals();
+  WatchSignals(signals);
   std::random_device random;
   for (int attempt = 0;; ++attempt) {
-    const std::string name = "." + final_path.filename().string() + "." +
-                             std::to_string(random() % 1000000000u) + ".tmp";
-    temporary_ = folder.empty() ? name : folder + "/" + name;
-    if (temporary_.size() >= sizeof g_temporary) Fail("cannot write " + path, ENAMETOOLONG);
+    temporary_ = TemporaryName(folder, random);
+    if (temporary_.size() >= sizeof g_temporary) {
+      temporary_.clear();
+      Fail("cannot create a file beside " + path, ENAMETOOLONG);
+    }
+    const HeldSignals held(signals);
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      std::memcpy(g_temporary, temporary_.c_str(), temporary_.size() + 1);
+      g_has_temporary = 1;
       handle_ = fd;
       break;
     }
@@ -107,9 +176,6 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
       Fail("cannot create a file beside " + path, error);
     }
   }
-  std::memcpy(g_temporary, temporary_.c_str(), temporary_.size() + 1);
-  g_has_temporary.store(true);
-  WatchSignals();
   if (exists) ::fchmod(static_cast<int>(handle_), status.st_mode & 07777);
 }
 
@@ -145,12 +211,13 @@ void OutputFile::Commit() {
     Fail("cannot write " + path_, error);
   }
   if (!temporary_.empty()) {
+    const HeldSignals held(TerminatingSignals());
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
       Discard();
       Fail("cannot rename the new file onto " + path_, error);
     }
-    g_has_temporary.store(false);
+    g_has_temporary = 0;
     temporary_.clear();
   }
 }
@@ -159,7 +226,8 @@ void OutputFile::Discard() noexcept {
   if (handle_ >= 0 && !standard_output_) ::close(static_cast<int>(handle_));
   if (!standard_output_) handle_ = -1;
   if (!temporary_.empty()) {
-    g_has_temporary.store(false);
+    const HeldSignals held(TerminatingSignals());
+    g_has_temporary = 0;
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/output_file.h"
@@ -13,6 +16,17 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what, DWORD error) {
   throw OutputError(what + ": " + SystemErrorText(error));
+}
+
+// The temporary file the console's Ctrl-C handler removes; set while one exists.
+char g_temporary[MAX_PATH * 4 + 64];
+std::atomic<bool> g_has_temporary{false};
+
+// Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the console ends the program.
+// The temporary file was opened for deletion by others, so it goes when the program ends.
+BOOL WINAPI RemoveTemporary(DWORD) {
+  if (g_has_temporary.load()) DeleteFileA(g_temporary);
+  return FALSE;  // the next handler, the system's, ends the program
 }
 
 HANDLE AsHandle(long long handle) {
@@ -50,13 +64,24 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   // The folder part, with its separator or drive colon, and the name, split here rather than by
   // std::filesystem, which would pass UTF-8 through another code page.
   const std::size_t split = path.find_last_of("/\\:") + 1;
+  static const bool watching = SetConsoleCtrlHandler(RemoveTemporary, TRUE);
+  (void)watching;
   std::random_device random;
   for (int attempt = 0;; ++attempt) {
-    temporary_ = path.substr(0, split) + "." + path.substr(split) + "." +
-                 std::to_string(random() % 1000000000u) + ".tmp";
-    const HANDLE file = CreateFileA(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A short name, whatever the length of the final one.
+    char name[32];
+    std::snprintf(name, sizeof name, ".pellando-map-%08x.tmp", static_cast<unsigned>(random()));
+    temporary_ = path.substr(0, split) + name;
+    if (temporary_.size() >= sizeof g_temporary) {
+      temporary_.clear();
+      Fail("cannot create a file beside " + path, ERROR_FILENAME_EXCED_RANGE);
+    }
+    const HANDLE file =
+        CreateFileA(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      std::memcpy(g_temporary, temporary_.c_str(), temporary_.size() + 1);
+      g_has_temporary.store(true);
       handle_ = reinterpret_cast<intptr_t>(file);
       break;
     }
@@ -106,6 +131,7 @@ void OutputFile::Commit() {
       Discard();
       Fail("cannot rename the new file onto " + path_, error);
     }
+    g_has_temporary.store(false);
     temporary_.clear();
   }
 }
@@ -114,6 +140,7 @@ void OutputFile::Discard() noexcept {
   if (handle_ != -1 && !standard_output_) CloseHandle(AsHandle(handle_));
   if (!standard_output_) handle_ = -1;
   if (!temporary_.empty()) {
+    g_has_temporary.store(false);
     DeleteFileA(temporary_.c_str());
     temporary_.clear();
   }

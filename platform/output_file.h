@@ -22,12 +22,15 @@ class OutputError : public std::runtime_error {
 };
 
 // An output opened for writing. For "-" it is standard output (binary on Windows). A path that
-// exists and is no regular file (a device, a FIFO) is written as it is. Any other path gets a
-// new temporary file beside it (same folder, hidden name) that Commit renames onto it, so that
-// the name only ever holds a complete file: an existing regular file keeps its permissions, a
-// symbolic link keeps pointing to the file it names, and until Commit nothing under the name
-// changes. The temporary file is removed when the object goes without a Commit, and (on POSIX
-// hosts) when SIGINT, SIGTERM or SIGHUP end the program.
+// exists and is no regular file (a device, a FIFO) is written as it is. Any other path is written
+// as a shell's `>` would write it, symbolic links followed to the file they name (a loop of links
+// is an error), but through a new temporary file beside that file (a short hidden name) that
+// Commit renames onto it, so that the name only ever holds a complete file: an existing regular
+// file keeps its permissions, a link keeps pointing where it did, and until Commit nothing under
+// the name changes. The temporary file is removed when the object goes without a Commit, and when
+// a signal whose default is to end the program ends it (on Windows: Ctrl-C, Ctrl-Break, closing
+// the console); such signals are held back for the moments in which the file and the name that
+// their handler removes come and go, so that none of them leaves the file behind.
 class OutputFile {
  public:
   // Bytes collected before they are written.

@@ -24,7 +24,7 @@ TEST(OutputFile, TheNameShowsOnlyTheCompleteFile) {
     // Until the commit the old file stays, and the new one is a hidden file beside it.
     EXPECT_EQ(folder.Read("map.svg"), "old");
     ASSERT_EQ(folder.Names().size(), 2u);
-    EXPECT_TRUE(folder.Names()[0].starts_with(".map.svg."));
+    EXPECT_TRUE(folder.Names()[0].starts_with(".pellando-map-"));
     out.Commit();
   }
   EXPECT_EQ(folder.Read("map.svg"), "new " + big);

@@ -16,6 +16,12 @@ RunResult EndToEnd::Run(const std::vector<std::string>& args, RunOptions options
   return result;
 }
 
+void ExpectSameRun(const RunResult& expected, const RunResult& actual) {
+  EXPECT_EQ(actual.status, expected.status);
+  EXPECT_EQ(actual.out, expected.out);
+  EXPECT_EQ(actual.err, expected.err);
+}
+
 RunResult EndToEnd::RunAsNobody(const std::vector<std::string>& args) {
   const std::string copy = CopyForEveryUser(TheToolUnderTest().binary, dir.path());
   RunOptions options;

@@ -34,6 +34,9 @@ inline std::string ErrCountLine(std::size_t files) {
 // the address is not 8 hexadecimal digits.
 std::string MaskAddress(const std::string& text);
 
+// Expects two runs to have ended alike: the same status, standard output and standard error.
+void ExpectSameRun(const RunResult& expected, const RunResult& actual);
+
 // The tool a test program runs, and the command it runs under (wine, qemu) or none.
 struct ToolUnderTest {
   std::string binary;

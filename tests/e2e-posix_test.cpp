@@ -88,6 +88,37 @@ TEST_F(EndToEndPosix, NamedFilesAreFoundInADirectoryThatCannotBeListed) {
   }
 }
 
+// Names given one per argument against the mask that finds the same entries, among links and
+// in a directory that an unprivileged user may list but not pass through.
+TEST_F(EndToEndPosix, NamesGivenOneByOneFindWhatTheMaskFindsAmongLinks) {
+  dir.Write("links/a.bin", FilledMatrixFile(1, 2));
+  dir.Write("links/sub/s.bin", FilledMatrixFile(3, 4));
+  ASSERT_EQ(::symlink("a.bin", (dir / "links/to-file.bin").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", (dir / "links/to-dir.bin").c_str()), 0);
+  dir.Write("loop/a.bin", FilledMatrixFile());
+  ASSERT_EQ(::symlink("to-self.bin", (dir / "loop/to-self.bin").c_str()), 0);
+  dir.Write("dangling/a.bin", FilledMatrixFile());
+  ASSERT_EQ(::symlink("gone", (dir / "dangling/link.bin").c_str()), 0);
+  // Listed but not passed through: the name is found, the file cannot be opened.
+  dir.Write("unsearchable/a.bin", FilledMatrixFile());
+  ::chmod((dir / "unsearchable").c_str(), 0744);
+  const struct {
+    std::string mask;
+    std::vector<std::string> names;
+    int status;
+  } cases[] = {
+      {"links/*", {"links/a.bin", "links/to-file.bin", "links/to-dir.bin", "links/sub"}, 0},
+      {"loop/*", {"loop/a.bin", "loop/to-self.bin"}, 4},
+      {"dangling/*", {"dangling/a.bin", "dangling/link.bin"}, 4},
+      {"unsearchable/*", {"unsearchable/a.bin", "unsearchable/b.bin"}, 4},
+  };
+  for (const auto& c : cases) {
+    const RunResult mask = RunAsNobody({c.mask});
+    EXPECT_EQ(mask.status, c.status) << c.mask << "\n" << mask.err;
+    ExpectSameRun(mask, RunAsNobody(c.names));
+  }
+}
+
 TEST_F(EndToEndPosix, NamesAreFoldedUnderTheUsersLocale) {
   dir.Write("x/\xc3\xbc.bin", FilledMatrixFile());  // ü
   dir.Write("y/\xc3\x9c.bin", FilledMatrixFile());  // Ü

@@ -130,6 +130,34 @@ TEST_F(EndToEnd, MasksSelectFilesByDirectoryAndWildcard) {
   }
 }
 
+// A name without wildcards is looked up rather than searched for; the run must not tell the
+// difference: the names given one per argument give the report that one mask gives, whatever
+// else is named (a directory, a name that differs only in case, one that is not there).
+TEST_F(EndToEnd, NamesGivenOneByOneFindWhatTheMaskFinds) {
+  const char* const files[] = {"a.bin", "B.bin", "[x].bin", "a b.bin", ".h.bin", "c"};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    dir.Write(std::string("in/") + files[i], FilledMatrixFile(static_cast<char>(3 * i), 'i'));
+    names.push_back(std::string("in/") + files[i]);
+  }
+  std::filesystem::create_directory(dir / "in/d.bin");
+  for (const char* other : {"in/d.bin", "in/A.BIN", "in/missing.bin", "in/[x]", "in/a", "in/."})
+    names.push_back(other);
+  const RunResult mask = Run({"in/*"});
+  ASSERT_EQ(mask.status, 0) << mask.err;
+  EXPECT_EQ(mask.err, ErrCountLine(6) + kErrFinishLine);
+  ExpectSameRun(mask, Run(names));
+  std::reverse(names.begin(), names.end());
+  ExpectSameRun(mask, Run(names));
+
+  // A bad file among them ends both runs alike.
+  dir.Write("in/short.bin", "x");
+  names.push_back("in/short.bin");
+  const RunResult bad = Run({"in/*"});
+  EXPECT_EQ(bad.status, 3);
+  ExpectSameRun(bad, Run(names));
+}
+
 TEST_F(EndToEnd, WrongLengthEndsTheRunWithStatus3) {
   for (std::size_t size : {0, 127, 129}) {
     dir.Write("a.bin", FilledMatrixFile());

@@ -1,0 +1,88 @@
+#include "map/draw/html_page.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "map/draw/base64.h"
+#include "map/draw/page_assets.h"
+#include "map/draw/pair_encoding.h"
+
+namespace {
+
+using Sink = std::function<void(std::string_view)>;
+
+std::string Number(std::uint64_t number) { return std::to_string(number); }
+
+void CheckOptions(const Report& report, const HtmlPageOptions& options) {
+  if (options.range.low >= options.range.high || options.range.high > kShownOne) {
+    throw std::invalid_argument("the colour range must have low < high <= 1.00000");
+  }
+  if (!options.clustered) return;
+  const std::size_t count = report.count();
+  if (options.merges.size() + 1 != std::max<std::size_t>(count, 1)) {
+    throw std::invalid_argument("the merges do not fit the report's files");
+  }
+  for (const Merge& merge : options.merges) {
+    if (merge.first >= merge.second || merge.second >= count || merge.pair_count == 0) {
+      throw std::invalid_argument("a merge names files the report does not hold");
+    }
+  }
+}
+
+void WriteSettings(const Report& report, const HtmlPageOptions& options, const Sink& sink) {
+  std::string text = "<script type=\"application/json\" id=\"page-settings\">{\"files\":" +
+                     Number(report.count()) + ",\"pairs\":" + Number(report.pairs()) +
+                     ",\"blocks\":" + Number(PairBlockCount(report.pairs())) +
+                     ",\"blockPairs\":" + Number(kPairBlockPairs) +
+                     ",\"clustered\":" + (options.clustered ? "true" : "false") + ",\"range\":[" +
+                     Number(options.range.low) + "," + Number(options.range.high) +
+                     "],\"palette\":[";
+  const auto& scale = ColourScale();
+  for (std::size_t level = 0; level < scale.size(); ++level) {
+    text += (level == 0 ? "\"" : ",\"") + HexColour(scale[level]) + "\"";
+  }
+  text += "],\"diagonal\":\"" + HexColour(kDiagonalColour) + "\"}</script>\n";
+  sink(text);
+}
+
+void WriteNames(const Report& report, const Sink& sink) {
+  sink("<script type=\"application/octet-stream\" id=\"page-names\">");
+  Base64Encoder base64(sink);
+  for (const std::string& name : report.names) {
+    char length[4];
+    for (int i = 0; i < 4; ++i) length[i] = static_cast<char>((name.size() >> (8 * i)) & 0xff);
+    base64.Write(std::string_view(length, 4));
+    base64.Write(name);
+  }
+  base64.Finish();
+  sink("</script>\n");
+}
+
+void WriteMerges(const HtmlPageOptions& options, const Sink& sink) {
+  std::string text = "<script type=\"application/json\" id=\"page-merges\">[";
+  for (const Merge& merge : options.merges) {
+    text += (text.ends_with("[") ? "[" : ",[") + Number(merge.first) + "," + Number(merge.second) +
+            "," + Number(merge.distance_sum) + "," + Number(merge.pair_count) + "]";
+  }
+  sink(text + "]</script>\n");
+}
+
+}  // namespace
+
+void WriteHtmlPage(const Report& report, const HtmlPageOptions& options, const Sink& sink) {
+  CheckOptions(report, options);
+  sink(kPageHead);
+  WriteSettings(report, options, sink);
+  WriteNames(report, sink);
+  WriteMerges(options, sink);
+  // Each block compressed and turned into its element on any thread, written in order.
+  WriteBlocksInOrder(
+      PairBlockCount(report.pairs()), options.threads,
+      [&report](std::size_t block) {
+        return "<script type=\"application/octet-stream\" class=\"page-pairs\" data-block=\"" +
+               Number(block) + "\">" + Base64(CompressedPairBlock(report, block)) + "</script>\n";
+      },
+      sink);
+  sink(kPageTail);
+}
