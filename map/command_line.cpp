@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
+
+#include "map/read/report.h"
+#include "platform/output_file.h"
 
 #ifndef PELLANDO_VERSION
 #define PELLANDO_VERSION "unknown"
@@ -24,14 +26,82 @@ std::size_t ParseCount(std::string_view text) {
   return value;
 }
 
-// The format an output's name asks for: .html and .htm the page, .svg SVG, in any letter case;
-// nothing for other names.
+// The VALUE of --min or --groups.
+ExactDecimal ParseValue(const std::string& option, const std::string& text) {
+  const std::optional<ExactDecimal> value = ExactDecimal::Parse(text);
+  if (!value) {
+    throw UsageError(option + " takes a decimal from 0 to 1, such as 0.95, not \"" + text + "\"");
+  }
+  return *value;
+}
+
+// The LOW:HIGH of --range: shown values, LOW below HIGH.
+ColourRange ParseRange(const std::string& text) {
+  const std::string usage =
+      "--range takes LOW:HIGH, two decimals from 0 to 1 with LOW below "
+      "HIGH, such as 0.9:1, not \"" +
+      text + "\"";
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) throw UsageError(usage);
+  const std::optional<ExactDecimal> low = ExactDecimal::Parse(text.substr(0, colon));
+  const std::optional<ExactDecimal> high = ExactDecimal::Parse(text.substr(colon + 1));
+  if (!low || !high) throw UsageError(usage);
+  if (!low->AsShown() || !high->AsShown()) {
+    throw UsageError(
+        "--range takes values of at most five decimals, as the report shows them, "
+        "not \"" +
+        text + "\"");
+  }
+  const ColourRange range{*low->AsShown(), *high->AsShown()};
+  if (range.low >= range.high) throw UsageError(usage);
+  return range;
+}
+
+// The format an output's name asks for, by its extension in any letter case; none for another.
 std::optional<OutputFormat> FormatOfName(std::string_view name) {
-  std::string lower(name.substr(std::min(name.size(), name.rfind('.'))));
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (lower == ".html" || lower == ".htm") return OutputFormat::kHtml;
-  if (lower == ".svg") return OutputFormat::kSvg;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t separator = name.find_last_of("/\\");
+  if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
+    return std::nullopt;
+  }
+  std::string extension(name.substr(dot));
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (extension == ".svg") return OutputFormat::kSvg;
+  if (extension == ".html" || extension == ".htm") return OutputFormat::kHtml;
   return std::nullopt;
+}
+
+std::string_view FormatWord(OutputFormat format) {
+  return format == OutputFormat::kHtml ? "html" : "svg";
+}
+
+// The option that asks for the run's text, for messages.
+std::string TextOption(const MapOptions& options) {
+  if (options.matrix) return "--matrix";
+  if (options.groups) return "--groups";
+  if (options.near) return "--near";
+  return options.top > 0 ? "--top" : "--min";
+}
+
+// Checks that the text options ask for one output: --groups and --matrix stand alone.
+void CheckTextOutputs(const MapOptions& options) {
+  std::string given;  // the first text option so far
+  if (options.top > 0) given = "--top";
+  if (given.empty() && options.near) given = "--near";
+  if (given.empty() && options.min) given = "--min";
+  for (const char* alone : {"--groups", "--matrix"}) {
+    const bool asked = alone == std::string_view("--groups") ? options.groups.has_value()
+                                                             : options.matrix.has_value();
+    if (!asked) continue;
+    if (!given.empty()) {
+      throw UsageError(std::string(alone) + " and " + given +
+                       " ask for two texts; give one at a time (only --top, --near and --min "
+                       "go together)");
+    }
+    given = alone;
+  }
 }
 
 }  // namespace
@@ -39,9 +109,9 @@ std::optional<OutputFormat> FormatOfName(std::string_view name) {
 MapOptions ParseCommandLine(const std::vector<std::string>& args) {
   MapOptions options;
   bool have_input = false;
-  bool have_order = false;
-  bool have_top = false;
+  std::vector<std::string> seen;  // the options given, to refuse one given twice
   std::optional<OutputFormat> format;
+  bool have_range = false;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -79,72 +149,137 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(2);
       has_value = true;
     }
-    if (name != "-o" && name != "--output" && name != "--order" && name != "--top" &&
-        name != "--format") {
+    static const std::vector<std::string> kNames = {"-o",       "--output", "--format", "--order",
+                                                    "--range",  "--top",    "--near",   "--min",
+                                                    "--groups", "--matrix"};
+    if (std::find(kNames.begin(), kNames.end(), name) == kNames.end()) {
       throw UsageError("unknown option \"" + name + "\"");
     }
     if (!has_value) {
       if (i + 1 == args.size()) throw UsageError(name + " needs a value");
       value = args[++i];
     }
-    if (name == "-o" || name == "--output") {
-      if (!options.output.empty()) throw UsageError("the output is given twice");
+    const std::string key = name == "--output" ? "-o" : name;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+      throw UsageError(key == "-o" ? std::string("the output is given twice")
+                                   : name + " is given twice");
+    }
+    seen.push_back(key);
+    if (key == "-o") {
       if (value.empty()) throw UsageError(name + " needs a file name");
       options.output = value;
     } else if (name == "--format") {
-      if (format) throw UsageError("--format is given twice");
       if (value != "svg" && value != "html") {
         throw UsageError("--format takes \"svg\" or \"html\", not \"" + value + "\"");
       }
       format = value == "html" ? OutputFormat::kHtml : OutputFormat::kSvg;
     } else if (name == "--order") {
-      if (have_order) throw UsageError("--order is given twice");
-      have_order = true;
       if (value != "report" && value != "cluster") {
         throw UsageError("--order takes \"report\" or \"cluster\", not \"" + value + "\"");
       }
       options.cluster = value == "cluster";
-    } else {
-      if (have_top) throw UsageError("--top is given twice");
-      have_top = true;
+    } else if (name == "--range") {
+      options.range = ParseRange(value);
+      have_range = true;
+    } else if (name == "--top") {
       options.top = ParseCount(value);
+    } else if (name == "--near") {
+      if (value.empty()) throw UsageError("--near needs a file name");
+      options.near = value;
+    } else if (name == "--min") {
+      options.min = ParseValue(name, value);
+    } else if (name == "--groups") {
+      options.groups = ParseValue(name, value);
+    } else {
+      const auto table = std::find_if(kTables.begin(), kTables.end(),
+                                      [&value](Table t) { return TableWord(t) == value; });
+      if (table == kTables.end()) {
+        throw UsageError("--matrix takes \"intra\", \"inter\" or \"overall\", not \"" + value +
+                         "\"");
+      }
+      options.matrix = *table;
     }
   }
-  if (options.output.empty() && options.top == 0) {
+  CheckTextOutputs(options);
+  if (options.output.empty() && !options.WritesText()) {
     throw UsageError(
-        "nothing to do: give -o FILE for a picture, --top K for the closest pairs, "
-        "or both");
+        "nothing to do: give -o FILE for a picture, or --top, --near, --min, --groups or "
+        "--matrix for text");
   }
-  const std::optional<OutputFormat> named =
-      options.output == "-" ? std::nullopt : FormatOfName(options.output);
-  if (format && named && *format != *named) {
-    throw UsageError("--format " + std::string(*format == OutputFormat::kHtml ? "html" : "svg") +
-                     " does not fit the output's name " + options.output);
-  }
-  options.format = format ? *format : named.value_or(OutputFormat::kSvg);
-  if (options.output == "-" && options.top > 0) {
-    throw UsageError("-o - and --top would both write to standard output");
+  if (options.output.empty()) {
+    if (format) throw UsageError("--format is the picture's: give -o - or -o FILE");
+    if (have_range) throw UsageError("--range is the picture's colours: give -o FILE");
+  } else if (options.output == "-") {
+    if (options.WritesText()) {
+      throw UsageError("-o - and " + TextOption(options) + " would both write to standard output");
+    }
+    options.format = format.value_or(OutputFormat::kSvg);
+  } else {
+    std::optional<OutputFormat> named = FormatOfName(options.output);
+    // A device or FIFO is a destination, not a name with a format: SVG as for "-", or --format.
+    if (!named && IsDeviceOutput(options.output)) named = format.value_or(OutputFormat::kSvg);
+    if (!named) {
+      // For a PNG the advice names the user's own files.
+      std::string png = "map.png";
+      std::string svg = "map.svg";
+      const std::size_t dot = options.output.rfind('.');
+      if (dot != std::string::npos && options.output.size() - dot == 4) {
+        std::string extension = options.output.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](char c) { return static_cast<char>(c | 0x20); });
+        if (extension == "png" && options.output.find_first_of(" '\"") == std::string::npos) {
+          png = options.output;
+          svg = options.output.substr(0, dot) + ".svg";
+        }
+      }
+      throw UsageError("-o " + options.output +
+                       ": the name should end in .svg (a picture) or .html (a page to explore); "
+                       "for a PNG, save one from the page (its PNG button) or convert the SVG: "
+                       "rsvg-convert -o " +
+                       png + " " + svg);
+    }
+    if (format && *format != *named) {
+      throw UsageError("--format " + std::string(FormatWord(*format)) + " does not match -o " +
+                       options.output);
+    }
+    options.format = *named;
   }
   return options;
 }
 
 std::string_view UsageText() {
   return "Usage: pellando-map [OPTION]... [REPORT]\n"
-         "Draws a pellando report as heat maps, or lists its closest pairs.\n"
+         "Draws a pellando report as heat maps, or gives what it holds as text.\n"
          "REPORT is a file that pellando wrote; without it, or for \"-\", standard input.\n"
          "\n"
-         "  -o, --output FILE   write the picture to FILE (\"-\": standard output): SVG, or\n"
-         "                      for FILE.html a page to explore in a browser\n"
-         "      --format FORMAT svg or html (the page), for -o - or any other name\n"
-         "      --order ORDER   order of the files along the axes: report (as numbered,\n"
-         "                      the default) or cluster (average-linkage clustering)\n"
-         "      --top K         print the K pairs with the highest overall values: overall,\n"
-         "                      intra, inter, then tag and name of each file, TAB-separated\n"
+         "Pictures:\n"
+         "  -o, --output FILE   FILE.svg: the three maps as SVG; FILE.html: a page to\n"
+         "                      explore them in a browser; \"-\": SVG on standard output\n"
+         "      --format FORMAT svg or html (the page), for -o -\n"
+         "      --order ORDER   order of the files along the axes and of --matrix:\n"
+         "                      report (as numbered, the default) or cluster (average-\n"
+         "                      linkage clustering, its dendrogram beside the maps)\n"
+         "      --range LOW:HIGH  the values the colours span, such as 0.95:1; values\n"
+         "                      outside take the end colours (default 0:1)\n"
+         "\n"
+         "Text on standard output, TAB-separated with a header line, one a run:\n"
+         "      --top K         the K pairs with the highest overall values: overall,\n"
+         "                      intra, inter, then tag and name of each file\n"
+         "      --min VALUE     only pairs of an overall value of at least VALUE (0-1):\n"
+         "                      alone all of them; with --top or --near, a limit\n"
+         "      --near NAME     every other file by its pair with the file named NAME:\n"
+         "                      overall, intra, inter, tag, name; closest first\n"
+         "      --groups VALUE  the groups of files that the clustering joined at an\n"
+         "                      overall value of at least VALUE: group (1 the largest),\n"
+         "                      tag, name\n"
+         "      --matrix TABLE  the full square of intra, inter or overall: a header of\n"
+         "                      names, then a name and its values on each line\n"
+         "\n"
          "  -h, --help          show this text and stop\n"
          "      --version       show the version and stop\n"
          "\n"
-         "Exit status: 0 done, 1 bad report or failed read or write, 2 usage error.\n"
-         "See pellando-map(1).\n";
+         "Exit status: 0 done; 1 bad report, unknown name, failed read or write;\n"
+         "2 usage error. See pellando-map(1).\n";
 }
 
 std::string VersionLine() { return std::string("pellando-map ") + PELLANDO_VERSION + "\n"; }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -22,6 +23,7 @@
 
 #include "map/draw/colour_scale.h"
 #include "report/report_format.h"
+#include "testing/report_text.h"
 #include "testing/run_tool.h"
 #include "testing/temp_dir.h"
 
@@ -103,13 +105,26 @@ PlainReport Parse(const std::string& text) {
   return report;
 }
 
-// The closest pairs by their definition: every pair, sorted by overall value, ties in table
-// order.
-std::string BruteForceTop(const PlainReport& report, std::size_t k) {
-  struct Pair {
-    std::size_t a, b;
-    std::uint32_t overall;
-  };
+// The line end of the text outputs on the host the program runs on.
+const std::string kEol = kWindows ? "\r\n" : "\n";
+
+// True when shown value `value` (as "d.ddddd") is at least the decimal `text` (as "d.ddd...",
+// or "0" or "1"): both written with as many decimals, then compared as text.
+bool AtLeast(std::uint32_t value, std::string text) {
+  std::string shown = ShownText(value);
+  if (text.find('.') == std::string::npos) text += ".";
+  while (shown.size() < text.size()) shown += "0";
+  while (text.size() < shown.size()) text += "0";
+  return shown >= text;
+}
+
+struct Pair {
+  std::size_t a, b;  // positions, a < b
+  std::uint32_t overall;
+};
+
+// Every pair, sorted by overall value, ties in table order.
+std::vector<Pair> PairsByValue(const PlainReport& report) {
   std::vector<Pair> pairs;
   for (std::size_t a = 0; a < report.names.size(); ++a) {
     for (std::size_t b = a + 1; b < report.names.size(); ++b) {
@@ -118,14 +133,195 @@ std::string BruteForceTop(const PlainReport& report, std::size_t k) {
   }
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const Pair& x, const Pair& y) { return x.overall > y.overall; });
-  std::string text;
-  for (std::size_t i = 0; i < std::min(k, pairs.size()); ++i) {
-    const Pair& p = pairs[i];
+  return pairs;
+}
+
+// The pairs' list by its definition: at most k of every pair by value, of at least `min`.
+std::string BruteForcePairs(const PlainReport& report, const std::vector<Pair>& by_value,
+                            std::size_t k, const std::string& min = "0") {
+  std::string text = "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b" + kEol;
+  std::size_t listed = 0;
+  for (const Pair& p : by_value) {
+    if (listed == k || !AtLeast(p.overall, min)) break;
+    ++listed;
     text += ShownText(p.overall) + "\t" + ShownText(report.Value(0, p.a, p.b)) + "\t" +
             ShownText(report.Value(1, p.a, p.b)) + "\t" + report.tags[p.a] + "\t" +
-            report.names[p.a] + "\t" + report.tags[p.b] + "\t" + report.names[p.b] + "\r\n";
+            report.names[p.a] + "\t" + report.tags[p.b] + "\t" + report.names[p.b] + kEol;
   }
   return text;
+}
+
+std::string BruteForceTop(const PlainReport& report, std::size_t k) {
+  return BruteForcePairs(report, PairsByValue(report), k);
+}
+
+// The files near file `file` by their definition: every other file by its overall value with
+// it, ties by file number, at most k, of at least `min`.
+std::string BruteForceNear(const PlainReport& report, std::size_t file, std::size_t k,
+                           const std::string& min = "0") {
+  std::vector<std::size_t> others;
+  for (std::size_t other = 0; other < report.names.size(); ++other) {
+    if (other != file) others.push_back(other);
+  }
+  std::stable_sort(others.begin(), others.end(), [&](std::size_t x, std::size_t y) {
+    return report.Value(2, file, x) > report.Value(2, file, y);
+  });
+  std::string text = "overall\tintra\tinter\ttag\tname" + kEol;
+  for (std::size_t i = 0; i < std::min(k, others.size()); ++i) {
+    const std::size_t other = others[i];
+    if (!AtLeast(report.Value(2, file, other), min)) break;
+    text += ShownText(report.Value(2, file, other)) + "\t" +
+            ShownText(report.Value(0, file, other)) + "\t" +
+            ShownText(report.Value(1, file, other)) + "\t" + report.tags[other] + "\t" +
+            report.names[other] + kEol;
+  }
+  return text;
+}
+
+// The square of table `table` with its files in `order`.
+std::string BruteForceMatrix(const PlainReport& report, int table,
+                             const std::vector<std::size_t>& order) {
+  std::string text;
+  for (const std::size_t file : order) text += "\t" + report.names[file];
+  text += kEol;
+  for (const std::size_t row : order) {
+    text += report.names[row];
+    for (const std::size_t column : order) {
+      text += "\t" + (row == column ? std::string("1.00000")
+                                    : ShownText(report.Value(table, row, column)));
+    }
+    text += kEol;
+  }
+  return text;
+}
+
+// Average linkage by its definition: merge the two clusters whose pairs have the highest average
+// overall value, again and again. Where two such merges tie and share a cluster, the order
+// decides what follows; `ambiguous_below` is the first such average (in shown units, as
+// sum / pairs), under which the groups depend on how ties are broken.
+struct SlowClustering {
+  struct Step {
+    std::uint64_t sum, pairs;  // the merge's average overall value: sum / pairs
+    std::size_t kept, gone;    // the clusters' indices in `clusters` at that time
+  };
+  std::vector<Step> steps;
+  std::uint64_t ambiguous_sum = 0, ambiguous_pairs = 0;  // 0 / 0: none
+
+  explicit SlowClustering(const PlainReport& report) {
+    const std::size_t count = report.names.size();
+    // sums[a][b]: the sum of the overall values between clusters a and b.
+    std::vector<std::vector<std::uint64_t>> sums(count, std::vector<std::uint64_t>(count));
+    for (std::size_t a = 0; a < count; ++a) {
+      for (std::size_t b = 0; b < count; ++b) sums[a][b] = a == b ? 0 : report.Value(2, a, b);
+    }
+    std::vector<std::uint64_t> size(count, 1);
+    std::vector<bool> active(count, true);
+    for (std::size_t step = 0; step + 1 < count; ++step) {
+      std::uint64_t best_sum = 0, best_pairs = 0;
+      std::size_t best_a = 0, best_b = 0;
+      std::vector<std::pair<std::size_t, std::size_t>> ties;
+      for (std::size_t a = 0; a < count; ++a) {
+        if (!active[a]) continue;
+        for (std::size_t b = a + 1; b < count; ++b) {
+          if (!active[b]) continue;
+          const std::uint64_t pairs = size[a] * size[b];
+          const std::uint64_t left = sums[a][b] * best_pairs;
+          const std::uint64_t right = best_sum * pairs;
+          if (best_pairs == 0 || left > right) {
+            best_sum = sums[a][b], best_pairs = pairs, best_a = a, best_b = b;
+            ties.assign(1, {a, b});
+          } else if (left == right) {
+            ties.emplace_back(a, b);
+          }
+        }
+      }
+      for (std::size_t i = 1; i < ties.size() && ambiguous_pairs == 0; ++i) {
+        const auto [c, d] = ties[i];
+        if (c == best_a || c == best_b || d == best_a || d == best_b) {
+          ambiguous_sum = best_sum, ambiguous_pairs = best_pairs;
+        }
+      }
+      steps.push_back({best_sum, best_pairs, best_a, best_b});
+      for (std::size_t c = 0; c < count; ++c) {
+        sums[best_a][c] += sums[best_b][c];
+        sums[c][best_a] = sums[best_a][c];
+      }
+      sums[best_a][best_a] = 0;
+      size[best_a] += size[best_b];
+      active[best_b] = false;
+    }
+  }
+
+  // True when the groups at `min` do not depend on how ties are broken: `min` lies above the
+  // first average at which they matter.
+  bool Unambiguous(const std::string& min) const {
+    if (ambiguous_pairs == 0) return true;
+    // min > sum / pairs / 10^5: compare min with the average's decimals, long-hand.
+    std::string average = std::to_string(ambiguous_sum / ambiguous_pairs / 100000) + ".";
+    std::uint64_t remainder = ambiguous_sum % (ambiguous_pairs * 100000);
+    for (int i = 0; i < 30; ++i) {
+      remainder *= 10;
+      average += static_cast<char>('0' + remainder / (ambiguous_pairs * 100000));
+      remainder %= ambiguous_pairs * 100000;
+    }
+    std::string value = min.find('.') == std::string::npos ? min + "." : min;
+    while (value.size() < average.size()) value += "0";
+    return value > average;
+  }
+
+  // The clusters of files joined at an average of at least `min` (the merges come in falling
+  // averages), each a list of positions.
+  std::vector<std::vector<std::size_t>> Clusters(std::size_t count, const std::string& min) const {
+    std::vector<std::vector<std::size_t>> clusters(count);
+    for (std::size_t i = 0; i < count; ++i) clusters[i] = {i};
+    for (const Step& step : steps) {
+      if (!AverageAtLeast(step.sum, step.pairs, min)) break;
+      auto& kept = clusters[step.kept];
+      kept.insert(kept.end(), clusters[step.gone].begin(), clusters[step.gone].end());
+      clusters[step.gone].clear();
+    }
+    std::erase_if(clusters, [](const auto& cluster) { return cluster.empty(); });
+    return clusters;
+  }
+
+  // sum / pairs / 10^5 >= min, by writing the average's decimals out far enough.
+  static bool AverageAtLeast(std::uint64_t sum, std::uint64_t pairs, const std::string& min) {
+    std::string average = std::to_string(sum / pairs / 100000) + ".";
+    std::uint64_t remainder = sum % (pairs * 100000);
+    std::string value = min.find('.') == std::string::npos ? min + "." : min;
+    const std::size_t decimals = value.size() - value.find('.') - 1;
+    for (std::size_t i = 0; i < decimals; ++i) {
+      remainder *= 10;
+      average += static_cast<char>('0' + remainder / (pairs * 100000));
+      remainder %= pairs * 100000;
+    }
+    while (value.size() < average.size()) value += "0";
+    // Equal digits as far as min goes: at least min.
+    return average >= value;
+  }
+};
+
+// A decimal just below, at and just above the average sum / pairs / 10^5: cut off after
+// `digits` decimals, and that plus one unit of the last decimal.
+std::pair<std::string, std::string> DecimalsAround(std::uint64_t sum, std::uint64_t pairs,
+                                                   int digits) {
+  std::string below = std::to_string(sum / pairs / 100000) + ".";
+  std::uint64_t remainder = sum % (pairs * 100000);
+  for (int i = 0; i < digits; ++i) {
+    remainder *= 10;
+    below += static_cast<char>('0' + remainder / (pairs * 100000));
+    remainder %= pairs * 100000;
+  }
+  std::string above = below;
+  for (std::size_t i = above.size(); i-- > 0;) {
+    if (above[i] == '.') continue;
+    if (above[i] != '9') {
+      ++above[i];
+      break;
+    }
+    above[i] = '0';
+  }
+  return {below, above};
 }
 
 // A picture rendered to RGBA pixels.
@@ -239,17 +435,21 @@ class MapEndToEnd : public testing::Test {
   }
 
   // `count` matrix files m00000.bin ... in `folder`, each one of `groups` base matrices with a
-  // little noise (files i and j share a base when i % groups == j % groups).
-  void MakeFiles(const std::string& folder, std::size_t count, std::size_t groups) {
+  // little noise (files i and j share a base when i % groups == j % groups): up to `noise` added
+  // to each byte, or when `spread`, up to 4 to 67 by file, so that values within a group spread
+  // wide and seldom tie.
+  void MakeFiles(const std::string& folder, std::size_t count, std::size_t groups,
+                 bool spread = false) {
     std::mt19937 random(static_cast<unsigned>(count * 31 + groups));
     std::vector<std::string> bases(groups, std::string(128, '\0'));
     for (auto& base : bases) {
-      // Below 252, so that the noise never wraps a byte around.
-      for (auto& byte : base) byte = static_cast<char>(random() % 252);
+      // Low enough that the noise never wraps a byte around.
+      for (auto& byte : base) byte = static_cast<char>(random() % (spread ? 188 : 252));
     }
     for (std::size_t i = 0; i < count; ++i) {
       std::string bytes = bases[i % groups];
-      for (auto& byte : bytes) byte = static_cast<char>(byte + random() % 4);
+      const unsigned noise = spread ? 4 + static_cast<unsigned>(i * 37 % 64) : 4;
+      for (auto& byte : bytes) byte = static_cast<char>(byte + random() % noise);
       char name[32];
       std::snprintf(name, sizeof name, "/m%05zu.bin", i);
       dir.Write(folder + name, bytes);
@@ -278,7 +478,7 @@ class MapEndToEnd : public testing::Test {
   // of its value (by the scale, and by the picture's own colour bar at that value), the square
   // mirrored, the diagonal grey. Returns the colour of every cell of the overall map.
   std::vector<std::vector<Rgb>> CheckCells(const PlainReport& report, const std::string& svg,
-                                           int zoom) {
+                                           int zoom, ColourRange range = {}) {
     const Geometry geometry = ReadGeometry(ReadFile(dir / svg));
     const std::size_t count = report.names.size();
     EXPECT_EQ(geometry.order.size(), count);
@@ -307,15 +507,17 @@ class MapEndToEnd : public testing::Test {
           }
           const std::uint32_t value =
               report.Value(table, geometry.order[row], geometry.order[column]);
-          const double bar_y =
-              geometry.bar_y + std::clamp(geometry.bar_height * (1 - value / 100000.0), 0.5,
-                                          geometry.bar_height - 0.5);
+          // The bar spans the range, its low end at the bottom.
+          const double fraction = std::clamp(
+              (static_cast<double>(value) - range.low) / (range.high - range.low), 0.0, 1.0);
+          const double bar_y = geometry.bar_y + std::clamp(geometry.bar_height * (1 - fraction),
+                                                           0.5, geometry.bar_height - 0.5);
           const Rgb bar = image.At((geometry.bar_x + geometry.bar_width / 2) * zoom, bar_y * zoom);
           const Rgb mirror = centre(row, column);
-          if (Distance(seen, ColourOf(value)) > slack || Distance(seen, bar) > 6 ||
+          if (Distance(seen, ColourOf(value, range)) > slack || Distance(seen, bar) > 6 ||
               Distance(seen, mirror) > slack) {
             ADD_FAILURE() << "table " << table << " cell " << row << "," << column << " value "
-                          << value << ": " << Hex(seen) << ", scale " << Hex(ColourOf(value))
+                          << value << ": " << Hex(seen) << ", scale " << Hex(ColourOf(value, range))
                           << ", bar " << Hex(bar) << ", mirror " << Hex(mirror);
             ++wrong;
           }
@@ -328,29 +530,144 @@ class MapEndToEnd : public testing::Test {
   TempDir dir;
 };
 
-// Reports of many sizes that pellando writes parse, and --top gives what a scan of every pair
-// gives.
+// Where two outputs first differ, by line, for a message that does not print megabytes.
+std::string FirstDifference(const std::string& seen, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < seen.size() && at < expected.size() && seen[at] == expected[at]) ++at;
+  const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+  const auto line = [from](const std::string& text) {
+    return "\"" + text.substr(from, std::min<std::size_t>(text.find('\n', from) - from, 200)) +
+           "\"";
+  };
+  return "line " + std::to_string(std::count(expected.begin(), expected.begin() + from, '\n') + 1) +
+         " (" + std::to_string(seen.size()) + " bytes, expected " +
+         std::to_string(expected.size()) + "): " + line(seen) + ", expected " + line(expected);
+}
+
+// The lines of --groups for `clusters` (each a list of positions): numbered by size, the largest
+// first, ties by lowest file; by group, then by file.
+std::string GroupLines(const PlainReport& report, std::vector<std::vector<std::size_t>> clusters) {
+  for (auto& cluster : clusters) std::sort(cluster.begin(), cluster.end());
+  std::stable_sort(clusters.begin(), clusters.end(), [](const auto& x, const auto& y) {
+    return x.size() != y.size() ? x.size() > y.size() : x[0] < y[0];
+  });
+  std::string text = "group\ttag\tname" + kEol;
+  for (std::size_t g = 0; g < clusters.size(); ++g) {
+    for (const std::size_t file : clusters[g]) {
+      text += std::to_string(g + 1) + "\t" + report.tags[file] + "\t" + report.names[file] + kEol;
+    }
+  }
+  return text;
+}
+
+// Reports of many sizes that pellando writes parse, and every text output gives what its
+// definition gives, computed the plain way from the same report.
 TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
   for (const std::size_t count : {1, 2, 3, 300, 2048}) {
     SCOPED_TRACE(std::to_string(count) + " files");
     const std::string folder = "n" + std::to_string(count);
-    MakeFiles(folder, count, 8);
+    const std::size_t families = 8;
+    MakeFiles(folder, count, families, true);
     MakeReport(folder, "report.txt");
     const PlainReport plain = Parse(ReadFile(dir / "report.txt"));
     ASSERT_EQ(plain.names.size(), count);
     const std::size_t pairs = count * (count - 1) / 2;
-    for (const std::size_t k : {std::size_t{1}, std::size_t{50}, pairs + 1}) {
-      if (k > 5000) continue;
-      const RunResult top = Map({"report.txt", "--top", std::to_string(k)});
-      EXPECT_EQ(top.status, 0) << top.err;
-      EXPECT_EQ(top.err, "");
-      EXPECT_EQ(top.out, BruteForceTop(plain, k)) << "--top " << k;
-    }
-    const RunResult picture = Map({"report.txt", "-o", "map.svg", "--order", "cluster"});
+    const std::vector<Pair> by_value = PairsByValue(plain);
+    const auto expect = [&](std::vector<std::string> args, const std::string& expected) {
+      args.insert(args.begin(), "report.txt");
+      std::string words;
+      for (const std::string& arg : args) words += " " + arg;
+      const RunResult run = Map(args);
+      EXPECT_EQ(run.status, 0) << words << ": " << run.err;
+      EXPECT_EQ(run.err, "") << words;
+      EXPECT_TRUE(run.out == expected) << words << ": " << FirstDifference(run.out, expected);
+    };
+
+    // Each run checks what it can at once, since every run reads the whole report (slowly under
+    // emulation). The picture, clustered, with the 50 closest pairs; its order is the
+    // clustering's, for the matrix in that order.
+    const RunResult picture =
+        Map({"report.txt", "-o", "map.svg", "--order", "cluster", "--top", "50"});
     EXPECT_EQ(picture.status, 0) << picture.err;
-    EXPECT_EQ(picture.out + picture.err, "");
-    EXPECT_TRUE(ReadFile(dir / "map.svg").ends_with("</svg>\n"));
+    EXPECT_EQ(picture.err, "");
+    EXPECT_TRUE(picture.out == BruteForcePairs(plain, by_value, 50))
+        << FirstDifference(picture.out, BruteForcePairs(plain, by_value, 50));
+    const std::string svg = ReadFile(dir / "map.svg");
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"map.svg", folder, "report.txt"}));
+    const std::vector<std::size_t> cluster_order = ReadGeometry(svg).order;
+    ASSERT_EQ(cluster_order.size(), count);
+    EXPECT_EQ(svg.find("id=\"dendrogram\"") != std::string::npos, count > 1);
+
+    // Pairs of at least a value: every pair where they are few; that of the 3,000th pair (with
+    // the pairs that tie with it); a millionth above it, the first 10; only copies.
+    if (pairs <= 50000) expect({"--min", "0"}, BruteForcePairs(plain, by_value, pairs, "0"));
+    if (pairs > 0) {
+      const std::string shown = ShownText(by_value[std::min<std::size_t>(pairs, 3000) - 1].overall);
+      expect({"--min", shown}, BruteForcePairs(plain, by_value, pairs, shown));
+      expect({"--min", shown + "000001", "--top", "10"},
+             BruteForcePairs(plain, by_value, 10, shown + "000001"));
+    }
+    expect({"--min", "0.99999999999999999999"},
+           BruteForcePairs(plain, by_value, pairs, "0.99999999999999999999"));
+    // The files near the first: all of them; near the last: the 3 closest at least as near as
+    // its fifth.
+    expect({"--near", plain.names[0]}, BruteForceNear(plain, 0, count));
+    std::vector<std::uint32_t> near;
+    for (std::size_t other = 0; other + 1 < count; ++other) {
+      near.push_back(plain.Value(2, count - 1, other));
+    }
+    std::sort(near.rbegin(), near.rend());
+    const std::string near_min =
+        near.empty() ? "0.5" : ShownText(near[std::min<std::size_t>(near.size(), 5) - 1]);
+    expect({"--near", plain.names[count - 1], "--top", "3", "--min", near_min},
+           BruteForceNear(plain, count - 1, 3, near_min));
+    // The matrix: overall in cluster order; the other two in report order where they are small.
+    std::vector<std::size_t> report_order(count);
+    std::iota(report_order.begin(), report_order.end(), std::size_t{0});
+    expect({"--matrix", "overall", "--order", "cluster"},
+           BruteForceMatrix(plain, 2, cluster_order));
+    if (count <= 300) {
+      expect({"--matrix", "intra"}, BruteForceMatrix(plain, 0, report_order));
+      expect({"--matrix", "inter"}, BruteForceMatrix(plain, 1, report_order));
+    }
+
+    // Groups: one at 0; the families (files i and j share a base when i % 8 == j % 8) just above
+    // the highest value across them (below the lowest within one).
+    expect({"--groups", "0"}, GroupLines(plain, {report_order}));
+    std::uint32_t within = 100000, across = 0;
+    for (const Pair& p : by_value) {
+      if (p.a % families == p.b % families) {
+        within = std::min(within, p.overall);
+      } else {
+        across = std::max(across, p.overall);
+      }
+    }
+    if (count > families) {
+      ASSERT_LT(across, within) << "the families overlap";
+      std::vector<std::vector<std::size_t>> family(families);
+      for (std::size_t file = 0; file < count; ++file) family[file % families].push_back(file);
+      expect({"--groups", ShownText(across) + "0000000001"}, GroupLines(plain, family));
+    }
+    // Groups the slow way, cut at the averages of merges early, midway and late (written out to
+    // 20 decimals: at or just below the average, and just above it), where ties do not decide
+    // them.
+    if (count <= 300) {
+      const SlowClustering slow(plain);
+      std::size_t compared = 0;
+      for (std::size_t step = 0; step < slow.steps.size();
+           step += std::max<std::size_t>(1, slow.steps.size() / 3)) {
+        const auto [at, above] = DecimalsAround(slow.steps[step].sum, slow.steps[step].pairs, 20);
+        for (const std::string& min : {at, above}) {
+          if (!slow.Unambiguous(min)) continue;
+          expect({"--groups", min}, GroupLines(plain, slow.Clusters(count, min)));
+          ++compared;
+        }
+      }
+      // The values make ties rare, so every cut is compared.
+      EXPECT_GE(compared, std::min<std::size_t>(2 * slow.steps.size(), 6));
+    }
     fs::remove_all(dir / folder);
     fs::remove(dir / "map.svg");
   }
@@ -361,9 +678,10 @@ TEST_F(MapEndToEnd, ExamplesFromStandardInputWithEitherLineEnd) {
   MakeReport("examples", "report.txt");
   const std::string crlf = ReadFile(dir / "report.txt");
   dir.Write("lf.txt", WithoutCr(crlf));
+  // The text's line ends are the host's, whichever the report has.
   const std::string expected = BruteForceTop(Parse(crlf), 21);
   EXPECT_EQ(Map({"--top", "21"}, {}, "report.txt").out, expected);
-  EXPECT_EQ(Map({"--top=100", "-"}, {}, "lf.txt").out, WithoutCr(expected));
+  EXPECT_EQ(Map({"--top=100", "-"}, {}, "lf.txt").out, expected);
   // The picture on standard output is the picture in a file.
   const RunResult to_stdout = Map({"-o", "-"}, {}, "lf.txt");
   EXPECT_EQ(to_stdout.status, 0);
@@ -374,17 +692,39 @@ TEST_F(MapEndToEnd, ExamplesFromStandardInputWithEitherLineEnd) {
             std::string::npos);
 }
 
-// The per-cell picture of the examples, in a real renderer.
+// The per-cell picture of the examples, in a real renderer, over the whole scale and a narrowed
+// range (values below it in the lowest colour, above it in the highest, the bar labelled by it).
 TEST_F(MapEndToEnd, CellPictureInARenderer) {
   fs::copy(fs::path(MAP_SOURCE_DIR) / "examples", dir / "examples");
   MakeReport("examples", "report.txt");
   const PlainReport report = Parse(ReadFile(dir / "report.txt"));
-  for (const char* order : {"report", "cluster"}) {
-    SCOPED_TRACE(order);
-    ASSERT_EQ(Map({"report.txt", "-o", "map.svg", "--order", order}).status, 0);
-    ASSERT_EQ(ReadFile(dir / "map.svg").find("<image"), std::string::npos);
-    CheckCells(report, "map.svg", 1);
+  const struct {
+    const char* text;
+    ColourRange range;
+    const char* top_label;
+  } ranges[] = {{"0:1", {0, 100000}, "1.0"}, {"0.86:0.99999", {86000, 99999}, "0.99999"}};
+  for (const auto& [text, range, top_label] : ranges) {
+    for (const char* order : {"report", "cluster"}) {
+      SCOPED_TRACE(std::string(order) + " " + text);
+      ASSERT_EQ(Map({"report.txt", "-o", "map.svg", "--order", order, "--range", text}).status, 0);
+      const std::string svg = ReadFile(dir / "map.svg");
+      ASSERT_EQ(svg.find("<image"), std::string::npos);
+      EXPECT_NE(svg.find(std::string(">") + top_label + "</text>"), std::string::npos);
+      CheckCells(report, "map.svg", 1, range);
+    }
   }
+}
+
+// The raster picture (past 200 files) under a narrowed range, in a real renderer.
+TEST_F(MapEndToEnd, RasterPictureInARendererUnderARange) {
+  // 320 files give cells of one unit, which rsvg-convert samples exactly at an odd zoom.
+  MakeFiles("files", 320, 3);
+  MakeReport("files", "report.txt");
+  const PlainReport report = Parse(ReadFile(dir / "report.txt"));
+  ASSERT_EQ(Map({"report.txt", "-o", "map.svg", "--order", "cluster", "--range", "0.99:1"}).status,
+            0);
+  ASSERT_NE(ReadFile(dir / "map.svg").find("<image"), std::string::npos);
+  CheckCells(report, "map.svg", 3, {99000, 100000});
 }
 
 // Two obvious groups, their files interleaved in the report: clustered, each group is one
@@ -525,9 +865,11 @@ TEST_F(MapEndToEnd, MalformedReportsFailWithTheLineAndLeaveNoPicture) {
 }
 
 TEST_F(MapEndToEnd, CommandLineConventions) {
-  dir.Write("r.txt",
-            "\r\nIntra matrix similarities:\r\n\t\r\n\r\nInter matrix similarities:\r\n"
-            "\t\r\n\r\nOverall similarities:\r\n\t\r\n");
+  const std::string empty_report =
+      "\r\nIntra matrix similarities:\r\n\t\r\n\r\nInter matrix similarities:\r\n"
+      "\t\r\n\r\nOverall similarities:\r\n\t\r\n";
+  dir.Write("r.txt", empty_report);
+  dir.Write("r.svg", empty_report);  // a report with a picture's name
   const RunResult help = Map({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: pellando-map [OPTION]... [REPORT]\n")) << help.out;
@@ -536,41 +878,122 @@ TEST_F(MapEndToEnd, CommandLineConventions) {
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("pellando-map \\d+\\.\\d+\\.\\d+\n")))
       << version.out;
+  const std::string try_help = "\nTry 'pellando-map --help'.\n";
   const struct {
     std::vector<std::string> args;
     int status;
     std::string message;
+    std::string out = "";
   } cases[] = {
       {{},
        2,
-       "pellando-map: nothing to do: give -o FILE for a picture, --top K for the closest "
-       "pairs, or both\nTry 'pellando-map --help'.\n"},
-      {{"--colour", "r.txt"},
-       2,
-       "pellando-map: unknown option \"--colour\"\n"
-       "Try 'pellando-map --help'.\n"},
+       "pellando-map: nothing to do: give -o FILE for a picture, or --top, --near, --min, "
+       "--groups or --matrix for text" +
+           try_help},
+      {{"--colour", "r.txt"}, 2, "pellando-map: unknown option \"--colour\"" + try_help},
       {{"--top", "0", "r.txt"},
        2,
-       "pellando-map: --top needs a whole number of pairs from 1 up, "
-       "not \"0\"\nTry 'pellando-map --help'.\n"},
-      {{"r.txt", "-o"}, 2, "pellando-map: -o needs a value\nTry 'pellando-map --help'.\n"},
-      {{"r.txt", "-o", "r.txt"}, 2, "pellando-map: the picture would overwrite the report r.txt\n"},
+       "pellando-map: --top needs a whole number of pairs from 1 up, not \"0\"" + try_help},
+      {{"r.txt", "-o"}, 2, "pellando-map: -o needs a value" + try_help},
+      {{"r.svg", "-o", "r.svg"}, 2, "pellando-map: the picture would overwrite the report r.svg\n"},
+      {{"r.txt", "-o", "map.png"},
+       2,
+       "pellando-map: -o map.png: the name should end in .svg (a picture) or .html (a page to "
+       "explore); for a PNG, save one from the page (its PNG button) or convert the SVG: "
+       "rsvg-convert -o map.png map.svg" +
+           try_help},
+      {{"r.txt", "-o", "map"}, 2, "pellando-map: -o map: the name should end in .svg"},
+      {{"r.txt", "-o", "map.svg", "--format", "html"},
+       2,
+       "pellando-map: --format html does not match -o map.svg" + try_help},
+      {{"r.txt", "-o", "-", "--top", "3"},
+       2,
+       "pellando-map: -o - and --top would both write to standard output" + try_help},
+      {{"r.txt", "-o", "m.svg", "--range", "0.9:0.9"},
+       2,
+       "pellando-map: --range takes LOW:HIGH, two decimals from 0 to 1 with LOW below HIGH, "
+       "such as 0.9:1, not \"0.9:0.9\"" +
+           try_help},
+      {{"r.txt", "--min", "1.5"},
+       2,
+       "pellando-map: --min takes a decimal from 0 to 1, such as 0.95, not \"1.5\"" + try_help},
+      {{"r.txt", "--groups", "0,5"}, 2, "pellando-map: --groups takes a decimal from 0 to 1"},
+      {{"r.txt", "--matrix", "all"},
+       2,
+       "pellando-map: --matrix takes \"intra\", \"inter\" or \"overall\", not \"all\"" + try_help},
+      {{"r.txt", "--groups", "0.5", "--near", "a"},
+       2,
+       "pellando-map: --groups and --near ask for two texts; give one at a time (only --top, "
+       "--near and --min go together)" +
+           try_help},
       {{"missing.txt", "--top", "1"}, 1, "pellando-map: cannot open missing.txt: "},
       {{".", "--top", "1"}, 1, "pellando-map: cannot "},  // a folder: no open, or no read
       {{"r.txt", "-o", "no/such/folder/map.svg"},
        1,
        "pellando-map: cannot create a file beside no/such/folder/map.svg: "},
-      {{"r.txt", "--top", "1"}, 0, ""},
+      {{"r.txt", "--near", "nothing.bin"},
+       1,
+       "pellando-map: r.txt holds no file named \"nothing.bin\"\n"},
+      {{"r.txt", "-o", "m.html"}, 0, ""},
+      {{"r.txt", "--top", "1"},
+       0,
+       "",
+       "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b" + kEol},
+      {{"r.txt", "--groups", "0.5"}, 0, "", "group\ttag\tname" + kEol},
+      {{"r.txt", "--matrix", "inter"}, 0, "", kEol},
       {{"r.txt", "-o", "empty.svg"}, 0, ""},
   };
   for (const auto& c : cases) {
     const RunResult result = Map(c.args);
     EXPECT_EQ(result.status, c.status) << c.message;
     EXPECT_EQ(WithoutCr(result.err).substr(0, c.message.size()), c.message);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, c.out) << c.message;
   }
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"empty.svg", "r.txt"}));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"empty.svg", "m.html", "r.svg", "r.txt"}));
   EXPECT_NE(ReadFile(dir / "empty.svg").find("The report lists no files."), std::string::npos);
+}
+
+// --near finds a file by its name byte for byte as the report lists it, from a file or from
+// standard input; a name it does not hold, or holds twice, fails with status 1.
+TEST_F(MapEndToEnd, NearFindsANameByteForByte) {
+  const std::vector<std::string> names = {
+      "a b.bin", "caf\xc3\xa9 \xe2\x82\xac.bin", "x\ty.bin", "-dash.bin", "twice.bin", "twice.bin"};
+  const std::string text = MakeReportText(names, MixedValue);
+  dir.Write("r.txt", text);
+  const PlainReport plain = Parse(text);
+  // Non-ASCII arguments pass through the locale; wine needs a UTF-8 one to keep them.
+  RunOptions utf8;
+  utf8.locale = "C.UTF-8";
+  for (std::size_t file = 0; file < 4; ++file) {
+    SCOPED_TRACE(names[file]);
+    const RunResult found = Map({"r.txt", "--near=" + names[file]}, utf8);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, BruteForceNear(plain, file, names.size()));
+    const RunResult from_stdin = Map({"--near", names[file], "--top", "2"}, utf8, "r.txt");
+    EXPECT_EQ(from_stdin.out, BruteForceNear(plain, file, 2));
+  }
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"A B.BIN", "r.txt holds no file named \"A B.BIN\""},
+      {"a b.bin ", "r.txt holds no file named \"a b.bin \""},
+      {"a", "r.txt holds no file named \"a\""},
+      {"x\\ty.bin", "r.txt holds no file named \"x\\ty.bin\""},
+      {"x\ty", "r.txt holds no file named \"x\\ty\""},  // a TAB, shown as \t
+      {"a\nb\x01", "r.txt holds no file named \"a\\nb\\x01\""},
+      {"twice.bin",
+       "r.txt lists \"twice.bin\" more than once ([  5] and [  6]), so --near cannot tell which"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Map({"r.txt", "--near", c.name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(WithoutCr(run.err), "pellando-map: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  const RunResult from_stdin = Map({"--near", "nope"}, {}, "r.txt");
+  EXPECT_EQ(from_stdin.status, 1);
+  EXPECT_EQ(WithoutCr(from_stdin.err), "pellando-map: <stdin> holds no file named \"nope\"\n");
 }
 
 // Outputs that are the report, or each other, by another name or through a redirection: each is
@@ -580,8 +1003,9 @@ TEST_F(MapEndToEnd, OutputsThatAreTheReportOrEachOtherAreRefused) {
   MakeReport("examples", "r.txt");
   fs::remove_all(dir / "examples");
   const std::string report = ReadFile(dir / "r.txt");
-  fs::create_symlink("r.txt", dir / "link.txt");
-  fs::create_hard_link(dir / "r.txt", dir / "hard.txt");
+  // Links with a picture's name, since -o takes only those.
+  fs::create_symlink("r.txt", dir / "link.svg");
+  fs::create_hard_link(dir / "r.txt", dir / "hard.svg");
   const auto shell = [](const std::string& redirection) {
     return std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
   };
@@ -590,17 +1014,29 @@ TEST_F(MapEndToEnd, OutputsThatAreTheReportOrEachOtherAreRefused) {
     std::vector<std::string> wrapper;
     std::string message;
   } cases[] = {
-      {{"-o", "r.txt"}, shell("< r.txt"), "the picture would overwrite the report <stdin>"},
-      {{"-o", "link.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
-      {{"-o", "hard.txt", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
-      {{"-o", "r.txt", "-"}, shell("< link.txt"), "the picture would overwrite the report <stdin>"},
+      {{"-o", "link.svg"}, shell("< r.txt"), "the picture would overwrite the report <stdin>"},
+      {{"-o", "link.svg", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "hard.svg", "r.txt"}, {}, "the picture would overwrite the report r.txt"},
+      {{"-o", "hard.svg", "-"},
+       shell("< link.svg"),
+       "the picture would overwrite the report <stdin>"},
       {{"--top", "3", "r.txt"},
        shell(">> r.txt"),
        "standard output is the report r.txt: writing to it would change the report"},
       {{"-o", "-"},
-       shell("< r.txt >> hard.txt"),
+       shell("< r.txt >> hard.svg"),
        "standard output is the report <stdin>: writing to it would change the report"},
       {{"-o", "x.svg", "--top", "3", "r.txt"},
+       shell("> x.svg"),
+       "standard output and x.svg are the same file: the picture would replace what goes to "
+       "standard output"},
+      {{"--near", "base.bin", "r.txt"},
+       shell(">> r.txt"),
+       "standard output is the report r.txt: writing to it would change the report"},
+      {{"--matrix", "overall"},
+       shell("< r.txt >> hard.svg"),
+       "standard output is the report <stdin>: writing to it would change the report"},
+      {{"-o", "x.svg", "--groups", "0.5", "r.txt"},
        shell("> x.svg"),
        "standard output and x.svg are the same file: the picture would replace what goes to "
        "standard output"},
@@ -613,9 +1049,9 @@ TEST_F(MapEndToEnd, OutputsThatAreTheReportOrEachOtherAreRefused) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(WithoutCr(result.err), "pellando-map: " + c.message + "\n");
     EXPECT_TRUE(ReadFile(dir / "r.txt") == report) << "the report changed";
-    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.svg"));
     fs::remove(dir / "x.svg");
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"hard.txt", "link.txt", "r.txt"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"hard.svg", "link.svg", "r.txt"}));
   }
   // Devices are no files to lose: both outputs may go to /dev/null.
   if (kWindows) return;

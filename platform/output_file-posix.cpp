@@ -14,6 +14,8 @@
 #include "platform/output_file.h"
 #include "platform/system_error.h"
 
+const std::string_view kHostLineEnd = "\n";
+
 namespace {
 
 // The most links followed from the output's name, as the system itself follows them.
@@ -126,6 +128,12 @@ std::string TemporaryName(const std::string& folder, std::random_device& random)
 }
 
 }  // namespace
+
+bool IsDeviceOutput(const std::string& path) {
+  struct stat status;
+  return path != "-" && ::stat(FollowLinks(path).c_str(), &status) == 0 &&
+         !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   buffer_.reserve(kBufferBytes);

@@ -8,6 +8,8 @@
 #include "platform/output_file.h"
 #include "platform/system_error.h"
 
+const std::string_view kHostLineEnd = "\r\n";
+
 // File names are UTF-8 in the A calls: the executable asks for the UTF-8 code page.
 
 namespace {
@@ -32,6 +34,12 @@ HANDLE AsHandle(long long handle) {
 }
 
 }  // namespace
+
+bool IsDeviceOutput(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         path.starts_with("\\\\.\\");
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   buffer_.reserve(kBufferBytes);

@@ -6,6 +6,15 @@
 #include <string>
 #include <string_view>
 
+// The line end of the text pellando-map writes for scripts and spreadsheets: "\n" on POSIX
+// hosts, "\r\n" on Windows, as each host's text tools expect. (A report's own line ends are
+// the report's.)
+extern const std::string_view kHostLineEnd;
+
+// True when `path` names an existing file that an OutputFile writes as it is, not beside it: a
+// device or a FIFO (on Windows a \\.\ device path).
+bool IsDeviceOutput(const std::string& path);
+
 // A failure to create, write or rename the output; the message names it and says why.
 class OutputError : public std::runtime_error {
  public:

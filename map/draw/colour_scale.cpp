@@ -75,7 +75,9 @@ constexpr std::array<Rgb, kColourLevels> kViridis = {{
 
 const std::array<Rgb, kColourLevels>& ColourScale() { return kViridis; }
 
-Rgb ColourOf(std::uint32_t value) { return kViridis[static_cast<std::size_t>(LevelOf(value))]; }
+Rgb ColourOf(std::uint32_t value, ColourRange range) {
+  return kViridis[static_cast<std::size_t>(LevelOf(value, range))];
+}
 
 std::string HexColour(Rgb colour) {
   constexpr char kDigits[] = "0123456789abcdef";

@@ -22,15 +22,29 @@ inline constexpr int kColourLevels = 256;
 // rising evenly.
 const std::array<Rgb, kColourLevels>& ColourScale();
 
-// The level of shown value `value` (at most kShownOne): value / kShownOne spread over
-// the levels and rounded half up, so that 0 is level 0 and 1.00000 the last level.
-inline int LevelOf(std::uint32_t value) {
-  constexpr std::uint32_t kTop = kColourLevels - 1;
-  return static_cast<int>((value * kTop + kShownOne / 2) / kShownOne);
+// The shown values the scale spans: `low` takes level 0 and `high` the last level; values
+// below `low` take level 0 too, and values above `high` the last level. 0 <= low < high <=
+// kShownOne.
+struct ColourRange {
+  std::uint32_t low = 0;
+  std::uint32_t high = kShownOne;
+  friend bool operator==(const ColourRange&, const ColourRange&) = default;
+};
+
+// The level of shown value `value` (at most kShownOne) in `range`: (value - low) / (high - low)
+// spread over the levels and rounded half up, so that `low` is level 0 and `high` the last level;
+// in the whole range 0 is level 0 and 1.00000 the last.
+inline int LevelOf(std::uint32_t value, ColourRange range = {}) {
+  constexpr std::uint64_t kTop = kColourLevels - 1;
+  if (value <= range.low) return 0;
+  if (value >= range.high) return static_cast<int>(kTop);
+  // Half up in integers: (2 * offset * top + span) / (2 * span).
+  const std::uint64_t span = range.high - range.low;
+  return static_cast<int>((2 * (value - range.low) * kTop + span) / (2 * span));
 }
 
-// ColourScale()[LevelOf(value)].
-Rgb ColourOf(std::uint32_t value);
+// ColourScale()[LevelOf(value, range)].
+Rgb ColourOf(std::uint32_t value, ColourRange range = {});
 
 // The colour of the diagonal (a file against itself, which the report has no value for): a light
 // grey, which the scale never shows.

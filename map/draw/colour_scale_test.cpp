@@ -41,6 +41,40 @@ TEST(ColourScale, LevelsRoundHalfUp) {
   EXPECT_EQ(ColourOf(0), ColourScale().front());
 }
 
+TEST(ColourScale, LevelsInARange) {
+  // The whole range is the scale as it always was.
+  for (std::uint32_t value = 0; value <= 100000; ++value) {
+    ASSERT_EQ(LevelOf(value, {0, 100000}), static_cast<int>((value * 255 + 50000) / 100000));
+  }
+  const struct {
+    ColourRange range;
+    std::uint32_t value;
+    int level;
+  } cases[] = {
+      {{95000, 100000}, 0, 0},
+      {{95000, 100000}, 94999, 0},
+      {{95000, 100000}, 95000, 0},
+      {{95000, 100000}, 95009, 0},  // 0.459 of a level
+      {{95000, 100000}, 95010, 1},
+      {{95000, 100000}, 97500, 128},  // 127.5, half up
+      {{95000, 100000}, 99990, 254},
+      {{95000, 100000}, 99991, 255},
+      {{95000, 100000}, 100000, 255},
+      {{0, 3}, 1, 85},  // 85 exactly
+      {{0, 2}, 1, 128},
+      {{50000, 50001}, 50000, 0},
+      {{50000, 50001}, 50001, 255},
+      {{50000, 50001}, 100000, 255},
+      {{0, 50000}, 60000, 255},
+      {{0, 50000}, 25000, 128},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LevelOf(c.value, c.range), c.level)
+        << c.value << " in " << c.range.low << ":" << c.range.high;
+    EXPECT_EQ(ColourOf(c.value, c.range), ColourScale()[static_cast<std::size_t>(c.level)]);
+  }
+}
+
 TEST(ColourScale, DiagonalColourIsNoneOfTheScale) {
   const auto& scale = ColourScale();
   EXPECT_EQ(std::find(scale.begin(), scale.end(), kDiagonalColour), scale.end());

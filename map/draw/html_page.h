@@ -11,13 +11,6 @@
 #include "map/order/cluster_order.h"
 #include "map/read/report_reader.h"
 
-// The values the colour scale spans, in hundred-thousandths: `low` takes the first level, `high`
-// the last, values outside take the nearer end.
-struct ColourRange {
-  std::uint32_t low = 0;
-  std::uint32_t high = kShownOne;
-};
-
 // How the page shows a report.
 struct HtmlPageOptions {
   // The files in cluster order, with the dendrogram beside the maps; `merges` are the report's

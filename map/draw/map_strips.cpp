@@ -14,8 +14,6 @@ namespace {
 // Cells a side of the blocks in which the columns are turned into rows, which stay in the cache.
 constexpr std::size_t kTurnBlock = 64;
 
-std::uint8_t Level(std::uint32_t value) { return static_cast<std::uint8_t>(LevelOf(value)); }
-
 // Sets to[y * to_stride + x] = from[x * from_stride + y] for x below `columns` and y below
 // `rows`: a block of columns turned into rows, with SSE2 16 x 16 bytes at a time.
 void Turn(const std::uint8_t* from, std::size_t from_stride, std::uint8_t* to,
@@ -71,13 +69,17 @@ void Turn(const std::uint8_t* from, std::size_t from_stride, std::uint8_t* to,
 }  // namespace
 
 MapStrips::MapStrips(ShownValuesView values, std::span<const std::size_t> order,
-                     std::size_t strip_rows)
+                     std::size_t strip_rows, ColourRange range)
     : values_(values),
       order_(order),
       position_(order.size()),
       count_(order.size()),
-      strip_rows_(std::max<std::size_t>(strip_rows, 1)) {
+      strip_rows_(std::max<std::size_t>(strip_rows, 1)),
+      levels_(kStoredValues) {
   for (std::size_t i = 0; i < count_; ++i) position_[order[i]] = i;
+  for (std::uint32_t value = 0; value < kStoredValues; ++value) {
+    levels_[value] = static_cast<std::uint8_t>(LevelOf(value, range));
+  }
 }
 
 void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8_t>& rows) const {
@@ -118,11 +120,11 @@ void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8
     if (consecutive) {
       values_.Read(row_start + member[next].first, std::span(values, member_count - next));
       for (std::size_t k = next; k < member_count; ++k) {
-        column[member[k].second] = Level(values[k - next]);
+        column[member[k].second] = levels_[values[k - next]];
       }
     } else {
       for (std::size_t k = next; k < member_count; ++k) {
-        column[member[k].second] = Level(values_[row_start + member[k].first]);
+        column[member[k].second] = levels_[values_[row_start + member[k].first]];
       }
     }
   }
@@ -149,7 +151,7 @@ void MapStrips::Fill(std::size_t strip, Scratch& scratch, std::vector<std::uint8
       values_.Read(FirstPairOfRow(count_, file), std::span(values, later));
       std::uint8_t* const row_cells = cells + y * width + 1;
       const std::size_t* const later_position = position + file + 1;
-      for (std::size_t k = 0; k < later; ++k) row_cells[later_position[k]] = Level(values[k]);
+      for (std::size_t k = 0; k < later; ++k) row_cells[later_position[k]] = levels_[values[k]];
     }
   }
 }

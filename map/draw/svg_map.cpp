@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "map/draw/map_strips.h"
 #include "map/draw/png_writer.h"
 #include "map/draw/xml_text.h"
+#include "map/order/merge_tree.h"
 #include "report/ordered_writer.h"
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int kMinNameCell = 10;  // names need cells at least this high
 constexpr std::size_t kMaxLabelCharacters = 24;
 constexpr int kBarWidth = 16;
 constexpr int kBarHeight = kColourLevels;  // one unit a level
+constexpr int kDendrogramGap = 10;         // between the overall map and the dendrogram's leaves
+constexpr int kDendrogramWidth = 120;      // from the leaves to the root
 constexpr std::size_t kFlushBytes = 1 << 20;
 // Bytes of a raster map's strip of rows, made and compressed as one piece, at least.
 constexpr std::size_t kStripBytes = 4 << 20;
@@ -74,14 +78,15 @@ class SvgOut {
 
 class MapPicture {
  public:
-  MapPicture(const Report& report, std::span<const std::size_t> order, MapOrder order_kind,
-             std::size_t max_cell_element_files, SvgOut& out)
+  MapPicture(const Report& report, const SvgMapOptions& options, SvgOut& out)
       : report_(report),
-        order_(order),
-        order_kind_(order_kind),
+        order_(options.order),
+        order_kind_(options.order_kind),
+        merges_(options.merges),
+        range_(options.range),
         count_(report.count()),
         out_(out),
-        cells_as_elements_(count_ <= max_cell_element_files) {
+        cells_as_elements_(count_ <= options.max_cell_element_files) {
     cell_ =
         count_ == 0 ? kMaxCell : std::clamp(kTargetSide / static_cast<int>(count_), 1, kMaxCell);
     side_ = static_cast<int>(count_) * cell_;
@@ -106,8 +111,12 @@ class MapPicture {
     label_width_ = static_cast<int>(widest) * (label_font_ * 6 + 9) / 10 + 8;
     panel_width_ = label_width_ + side_;
     map_y_ = kMapsTop + label_width_;
-    bar_x_ = kMargin + 3 * panel_width_ + 2 * kPanelGap + 24;
-    caption_y_ = map_y_ + std::max(side_, kBarHeight) + 28;
+    const int maps_right = kMargin + 3 * panel_width_ + 2 * kPanelGap;
+    dendrogram_x_ = maps_right + kDendrogramGap;
+    // The dendrogram's labels stand below it, so the caption moves down a line.
+    const bool dendrogram = !merges_.empty();
+    bar_x_ = (dendrogram ? dendrogram_x_ + kDendrogramWidth + 40 : maps_right) + 24;
+    caption_y_ = map_y_ + std::max(side_, kBarHeight) + (dendrogram ? 40 : 28);
   }
 
   void Write() {
@@ -137,6 +146,7 @@ class MapPicture {
     out_ << "<text x=\"" << kMargin << "\" y=\"" << caption_y_ << "\" font-size=\"12\">" << caption
          << "</text>\n</g>\n";
     for (const Table table : kTables) WriteMap(table);
+    if (!merges_.empty()) WriteDendrogram();
     WriteColourBar();
     out_ << "</svg>\n";
   }
@@ -153,6 +163,10 @@ class MapPicture {
         "itself. Order: ";
     caption += order_kind_ == MapOrder::kCluster ? "average-linkage clustering on 1 \u2212 overall."
                                                  : "as numbered in the report.";
+    if (range_ != ColourRange{}) {
+      caption += " Colours from " + ShownText(range_.low) + " to " + ShownText(range_.high) +
+                 "; values outside take the end colours.";
+    }
     return caption;
   }
 
@@ -223,8 +237,8 @@ class MapPicture {
         const std::size_t b = std::max(order_[i], order_[j]);
         const std::uint32_t value = report_.Value(table, a, b);
         cell = "<path d=\"M" + std::to_string(j) + " " + std::to_string(i) + "h1v1h-1z\" fill=\"" +
-               HexColour(ColourOf(value)) + "\"><title>" + files[a] + " and " + files[b] + tail +
-               ShownText(value) + "</title></path>\n";
+               HexColour(ColourOf(value, range_)) + "\"><title>" + files[a] + " and " + files[b] +
+               tail + ShownText(value) + "</title></path>\n";
         out_ << cell;
       }
     }
@@ -249,7 +263,7 @@ class MapPicture {
           std::max<std::size_t>(kMinStripsOutOfOrder, 2 * std::size_t{cores});
       strip_rows = std::max(strip_rows, (count_ + strips - 1) / strips);
     }
-    const MapStrips strips(report_.table(table), order_, strip_rows);
+    const MapStrips strips(report_.table(table), order_, strip_rows, range_);
     std::vector<RawRows> raw(strips.strips());
     // The compressed strips reach the PNG in order through the writer.
     class Runs : public OutputStream {
@@ -276,7 +290,66 @@ class MapPicture {
     out_ << "\"/>\n";
   }
 
-  // A band a level, level 0 at the bottom, with values from 0.0 to 1.0 beside it.
+  // The tree of the merges right of the overall map: the leaves at the rows' middles, each merge
+  // at its height on 1 - overall, the root's at the right edge; an axis of heights below.
+  void WriteDendrogram() {
+    const std::vector<MergeChildren> tree = MergeTreeOf(count_, merges_);
+    std::vector<double> heights(merges_.size());
+    double top = 0;
+    for (std::size_t k = 0; k < merges_.size(); ++k) {
+      heights[k] =
+          static_cast<double>(merges_[k].distance_sum) / static_cast<double>(merges_[k].pair_count);
+      top = std::max(top, heights[k]);
+    }
+    const double scale = top > 0 ? kDendrogramWidth / top : 0;
+    // Each node's point: a file's at its row, a merge's at its height, between its parts.
+    std::vector<double> x(count_ + merges_.size(), dendrogram_x_);
+    std::vector<double> y(count_ + merges_.size());
+    for (std::size_t i = 0; i < count_; ++i) {
+      y[order_[i]] = map_y_ + (static_cast<double>(i) + 0.5) * cell_;
+    }
+    out_ << "<g id=\"dendrogram\" data-x=\"" << dendrogram_x_ << "\" data-y=\"" << map_y_
+         << "\" data-width=\"" << kDendrogramWidth << "\" data-height=\"" << side_
+         << "\" data-top=\"" << top / kShownOne << "\" fill=\"none\" stroke=\"#444444\" "
+         << "stroke-width=\"" << (cell_ >= 4 ? 1 : 0.5) << "\">\n";
+    for (std::size_t k = 0; k < tree.size(); ++k) {
+      const std::size_t node = count_ + k;
+      const MergeChildren& parts = tree[k];
+      x[node] = dendrogram_x_ + heights[k] * scale;
+      y[node] = (y[parts.first] + y[parts.second]) / 2;
+      out_ << "<path d=\"M" << x[parts.first] << " " << y[parts.first] << "H" << x[node] << "V"
+           << y[parts.second] << "H" << x[parts.second] << "\"/>\n";
+    }
+    out_ << "</g>\n";
+    // The axis: ticks a round step apart, at most five, labelled with the step's decimals.
+    static constexpr struct {
+      std::uint32_t step;  // in shown units
+      std::size_t decimals;
+    } kSteps[] = {{100, 3},  {200, 3},   {500, 3},   {1000, 2},  {2000, 2},
+                  {5000, 2}, {10000, 1}, {20000, 1}, {50000, 1}, {100000, 0}};
+    auto tick = kSteps[0];
+    for (const auto& candidate : kSteps) {
+      tick = candidate;
+      if (top / candidate.step <= 4) break;
+    }
+    const int axis_y = map_y_ + side_ + 4;
+    out_ << "<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#222222\">\n"
+         << "<text x=\"" << dendrogram_x_ << "\" y=\"" << map_y_ - 8
+         << "\">1 \u2212 overall</text>\n"
+         << "<path d=\"M" << dendrogram_x_ << " " << axis_y << "h" << kDendrogramWidth
+         << "\" stroke=\"#444444\"/>\n";
+    for (std::uint32_t value = 0; value <= top; value += tick.step) {
+      const double tick_x = dendrogram_x_ + value * scale;
+      std::string label = ShownText(value).substr(0, tick.decimals == 0 ? 1 : 2 + tick.decimals);
+      out_ << "<path d=\"M" << tick_x << " " << axis_y << "v4\" stroke=\"#444444\"/>"
+           << "<text x=\"" << tick_x << "\" y=\"" << axis_y + 15 << "\" text-anchor=\"middle\">"
+           << label << "</text>\n";
+      if (top == 0) break;
+    }
+    out_ << "</g>\n";
+  }
+
+  // A band a level, level 0 at the bottom, with the range's values beside it.
   void WriteColourBar() {
     const int y = map_y_;
     out_ << "<g id=\"colour-bar\" data-x=\"" << bar_x_ << "\" data-y=\"" << y << "\" data-width=\""
@@ -292,11 +365,25 @@ class MapPicture {
          << "\" height=\"" << kBarHeight + 1 << "\" fill=\"none\" stroke=\"#444444\"/>\n</g>\n"
          << "<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#222222\">\n"
          << "<text x=\"" << bar_x_ << "\" y=\"" << y - 8 << "\">similarity</text>\n";
-    for (int tenth = 0; tenth <= 10; tenth += 2) {
-      const double tick_y = y + kBarHeight - kBarHeight * tenth / 10.0;
+    // Six ticks from the range's low end to its high end, with as few decimals as show them all
+    // exactly (one at least); ticks between shown values are labelled with the nearest.
+    constexpr int kTicks = 5;
+    const std::uint64_t span = range_.high - range_.low;
+    std::size_t decimals = 1;
+    for (std::uint64_t unit = 10000; unit > 1; unit /= 10, ++decimals) {
+      bool exact = true;
+      for (int i = 0; i <= kTicks; ++i) {
+        exact = exact && (range_.low * std::uint64_t{kTicks} + span * i) % (kTicks * unit) == 0;
+      }
+      if (exact) break;
+    }
+    for (int i = 0; i <= kTicks; ++i) {
+      const auto value =
+          static_cast<std::uint32_t>(range_.low + (2 * span * i + kTicks) / (2 * kTicks));
+      const double tick_y = y + kBarHeight - kBarHeight * i / static_cast<double>(kTicks);
       out_ << "<path d=\"M" << bar_x_ + kBarWidth << " " << tick_y << "h4\" stroke=\"#444444\"/>"
            << "<text x=\"" << bar_x_ + kBarWidth + 7 << "\" y=\"" << tick_y << "\" dy=\"0.35em\">"
-           << (tenth == 10 ? "1.0" : "0." + std::to_string(tenth)) << "</text>\n";
+           << ShownText(value).substr(0, 2 + decimals) << "</text>\n";
     }
     out_ << "</g>\n";
   }
@@ -304,6 +391,8 @@ class MapPicture {
   const Report& report_;
   std::span<const std::size_t> order_;
   MapOrder order_kind_;
+  std::span<const Merge> merges_;
+  ColourRange range_;
   std::size_t count_;
   SvgOut& out_;
   bool cells_as_elements_;
@@ -315,16 +404,32 @@ class MapPicture {
   int label_width_ = 0;
   int panel_width_ = 0;
   int map_y_ = 0;
+  int dendrogram_x_ = 0;
   int bar_x_ = 0;
   int caption_y_ = 0;
 };
 
 }  // namespace
 
-void WriteSvgMap(const Report& report, std::span<const std::size_t> order, MapOrder order_kind,
-                 const std::function<void(std::string_view)>& sink,
-                 std::size_t max_cell_element_files) {
+void WriteSvgMap(const Report& report, const SvgMapOptions& options,
+                 const std::function<void(std::string_view)>& sink) {
+  const std::size_t count = report.count();
+  if (options.order.size() != count)
+    throw std::invalid_argument("the order does not fit the report");
+  if (!options.merges.empty()) {
+    // A whole tree: count - 1 merges, each of two clusters that still stand, known by their
+    // lowest-numbered files.
+    std::vector<bool> gone(count, false);
+    bool whole = options.merges.size() + 1 == count;
+    for (const Merge& merge : options.merges) {
+      whole = whole && merge.first < merge.second && merge.second < count && !gone[merge.first] &&
+              !gone[merge.second] && merge.pair_count > 0;
+      if (!whole) break;
+      gone[merge.second] = true;
+    }
+    if (!whole) throw std::invalid_argument("the merges are not a tree of the report's files");
+  }
   SvgOut out(sink);
-  MapPicture(report, order, order_kind, max_cell_element_files, out).Write();
+  MapPicture(report, options, out).Write();
   out.Flush();
 }

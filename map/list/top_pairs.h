@@ -1,12 +1,14 @@
 #pragma once
-// The closest pairs of a report: those with the highest overall values.
+// The closest pairs of a report: those with the highest overall values, as text for scripts.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <limits>
+#include <string_view>
 #include <vector>
 
-#include "map/read/report_reader.h"
+#include "map/read/report.h"
 
 // A pair of files by their positions (from 0), row < column, and its overall value.
 struct ClosePair {
@@ -16,12 +18,35 @@ struct ClosePair {
   friend bool operator==(const ClosePair&, const ClosePair&) = default;
 };
 
-// The `k` pairs of `report` with the highest overall values, highest first; of equal values the
-// one the table shows first comes first. All pairs when there are fewer than `k`. Keeps at most
-// `k` pairs besides the report.
+// Which pairs a list holds: those with an overall value of at least `min_overall` (a shown
+// value), at most `limit` of them.
+struct PairSelection {
+  std::uint32_t min_overall = 0;
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
+};
+
+// Hands `emit` the pairs of `report` that `selection` takes, highest overall value first; of
+// equal values the one the table shows first comes first. The list is made a band of values at a
+// time, each band's pairs read from the overall table and sorted: memory beyond the report is a
+// band of at most `band_pairs` pairs (0: 64 a file, 65,536 at least), or fewer for a lower limit;
+// a value that more pairs share is a band of its own, passed on as the table is read.
+void ForEachClosePair(const Report& report, const PairSelection& selection,
+                      const std::function<void(const ClosePair&)>& emit,
+                      std::size_t band_pairs = 0);
+
+// The `k` closest pairs of `report` (see ForEachClosePair), all when there are fewer.
 std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k);
 
-// One line for each pair, with the report's line end: the overall, intra and inter values as
-// the report prints them, then the tag and name of the row's file and of the column's file, all
+// The header line of a list of pairs, without its line end: "overall", "intra", "inter",
+// "tag_a", "name_a", "tag_b", "name_b", TAB-separated.
+std::string_view ClosePairHeader();
+
+// Appends the line of `pair`, without its line end: the overall, intra and inter values as the
+// report prints them, then the tag and name of the row's file and of the column's file, all
 // separated by TABs. Names are written byte for byte.
-std::string ClosePairLines(const Report& report, const std::vector<ClosePair>& pairs);
+void AppendClosePairLine(std::string& line, const Report& report, const ClosePair& pair);
+
+// Writes to `sink` the header line and the line of each pair that `selection` takes, in the
+// order of ForEachClosePair, every line ending in `line_end`.
+void WriteClosePairs(const Report& report, const PairSelection& selection,
+                     std::string_view line_end, const std::function<void(std::string_view)>& sink);

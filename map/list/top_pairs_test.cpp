@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
+#include "map/read/report_reader.h"
 #include "testing/memory_input.h"
 #include "testing/report_text.h"
 
@@ -27,38 +29,62 @@ std::vector<ClosePair> AllByValue(const Report& report) {
   return pairs;
 }
 
-TEST(ClosestPairs, AgreeWithSortingEveryPair) {
-  // Few distinct values, so that most pairs tie with others.
+TEST(ForEachClosePair, AgreesWithSortingEveryPair) {
+  // Few distinct values, so that most pairs tie with others; one value (0.61725) that a third of
+  // the pairs share.
   const Report report = Read(MakeReportText(NumberedNames(30), [](Table table, auto row, auto col) {
+    if (table == Table::kOverall && (row + col) % 3 == 0) return std::uint32_t{61725};
     return static_cast<std::uint32_t>((row * 3 + col * 5 + static_cast<std::size_t>(table)) % 7 *
                                       12345);
   }));
   const std::vector<ClosePair> all = AllByValue(report);
-  for (const std::size_t k : {1, 2, 10, 100, 434, 435, 436, 100000}) {
-    const std::vector<ClosePair> expected(
-        all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(k, all.size())));
-    EXPECT_EQ(ClosestPairs(report, k), expected) << k;
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  // Bands of one pair, of a few, and of the whole list: each band's edge falls somewhere else.
+  for (const std::size_t band : {1, 2, 7, 100, 0}) {
+    for (const std::uint32_t min : {0u, 12345u, 61725u, 61726u, 74070u, 100000u}) {
+      for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{10}, std::size_t{100},
+                                  std::size_t{434}, std::size_t{435}, kAll}) {
+        std::vector<ClosePair> expected;
+        for (const ClosePair& pair : all) {
+          if (pair.overall >= min && expected.size() < k) expected.push_back(pair);
+        }
+        std::vector<ClosePair> seen;
+        ForEachClosePair(
+            report, {min, k}, [&seen](const ClosePair& pair) { seen.push_back(pair); }, band);
+        EXPECT_EQ(seen, expected) << "band " << band << ", min " << min << ", k " << k;
+      }
+    }
+  }
+  EXPECT_EQ(ClosestPairs(report, 10), std::vector<ClosePair>(all.begin(), all.begin() + 10));
+}
+
+TEST(ForEachClosePair, NoPairs) {
+  for (const std::size_t count : {0, 1}) {
+    const Report report = Read(MakeReportText(NumberedNames(count), MixedValue));
+    EXPECT_TRUE(ClosestPairs(report, 5).empty());
+    std::string text;
+    WriteClosePairs(report, {}, "\n", [&text](std::string_view piece) { text += piece; });
+    EXPECT_EQ(text, "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b\n");
   }
 }
 
-TEST(ClosestPairs, NoPairs) {
-  const Report report = Read(MakeReportText({"only.bin"}, MixedValue));
-  EXPECT_TRUE(ClosestPairs(report, 5).empty());
-  EXPECT_EQ(ClosePairLines(report, {}), "");
-}
-
-TEST(ClosePairLines, OverallIntraInterThenBothFiles) {
+TEST(WriteClosePairs, HeaderThenOverallIntraInterAndBothFiles) {
   const std::vector<std::string> names = {"a.bin", "b c.bin", "d\te.bin"};
   const auto values = [](Table table, std::size_t row, std::size_t column) {
     return static_cast<std::uint32_t>(100000 - static_cast<std::size_t>(table) * 10 - row * 1000 -
                                       column);
   };
-  for (const char* line_end : {"\r\n", "\n"}) {
-    const Report report = Read(MakeReportText(names, values, line_end));
-    const std::string e = line_end;
-    EXPECT_EQ(ClosePairLines(report, ClosestPairs(report, 2)),
-              "0.99979\t0.99999\t0.99989\t[  1]\ta.bin\t[  2]\tb c.bin" + e +
-                  "0.99978\t0.99998\t0.99988\t[  1]\ta.bin\t[  3]\td\te.bin" + e);
+  // The report's own line end does not matter; the one asked for does.
+  for (const char* report_line_end : {"\r\n", "\n"}) {
+    const Report report = Read(MakeReportText(names, values, report_line_end));
+    for (const char* line_end : {"\r\n", "\n"}) {
+      const std::string e = line_end;
+      std::string text;
+      WriteClosePairs(report, {0, 2}, line_end, [&text](std::string_view piece) { text += piece; });
+      EXPECT_EQ(text, "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b" + e +
+                          "0.99979\t0.99999\t0.99989\t[  1]\ta.bin\t[  2]\tb c.bin" + e +
+                          "0.99978\t0.99998\t0.99988\t[  1]\ta.bin\t[  3]\td\te.bin" + e);
+    }
   }
 }
 
