@@ -161,8 +161,8 @@ TEST_F(EndToEndPosix, OnATerminalTheCountLineComesBeforeTheFirstTable) {
   dir.Write("a.bin", FilledMatrixFile());
   RunOptions terminal;
   terminal.terminal = true;
-  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + ErrCountLine(1) + kEmptyTables + kErrFinishLine, "",
-            terminal);
+  ExpectRun({"a.bin"}, 0, "[  1]\ta.bin\r\n\r\n" + ErrCountLine(1) + kEmptyTables + kErrFinishLine,
+            "", terminal);
 }
 
 }  // namespace

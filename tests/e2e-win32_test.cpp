@@ -54,7 +54,8 @@ TEST_F(EndToEndWindows, DirectoryPartEndsInABackslashOrADriveColon) {
   dir.Write("sub/short.bin", "x");
   ExpectRun({"sub\\sh*"}, 3, "",
             "ERROR: File \"sub\\short.bin\" is not a matrix file (must be 128 bytes=!\r\n");
-  ExpectRun({"Z:nothing*"}, 0, std::string("\r\n") + kEmptyTables, ErrCountLine(0) + kErrFinishLine);
+  ExpectRun({"Z:nothing*"}, 0, std::string("\r\n") + kEmptyTables,
+            ErrCountLine(0) + kErrFinishLine);
 }
 
 TEST_F(EndToEndWindows, FileHeldOpenWithoutSharingIsError32) {
