@@ -34,15 +34,21 @@ constexpr unsigned kMaxThreads = 8;
 // 10^5 * count^2 / 4 (below 2^47 up to kMaxClusterFiles) and a product with a size below 2^63.
 //
 // The sums are a count x count matrix of 32-bit entries, with the rare sum beyond that kept
-// aside. Row a holds the sums of slot a with every other as they were when row a was last made
-// whole (time[a]); a merge makes the kept slot's row anew and leaves the other rows alone, which
-// would cost a write in a far place of memory for each. So the sum of a and b is in row a unless
-// row b was made later (time[b] > time[a]), and then it is in row b. Looking for a's nearest
-// cluster brings row a up to date, so that later looks read it straight.
+// aside. A merge makes the kept slot's row anew (at time[kept]) and leaves the other rows alone,
+// which would cost a write in a far place of memory for each. Row a holds the sums of slot a with
+// every other as they were when row a was last known whole (fresh[a], at least time[a]). So the
+// sum of a and b is in row a unless row b was made after that (time[b] > fresh[a]), and then it
+// is in row b. Looking for a's nearest cluster first brings row a up to date from the rows made
+// since (a log of them, by time), so that the search itself reads row a straight, without a
+// test for each entry; and so does the merge that may follow, which reads its two rows along.
 class Clustering {
  public:
   Clustering(std::size_t count, ShownValuesView overall)
-      : count_(count), sums_(count * count), slots_(count) {
+      : count_(count),
+        sums_(count * count),
+        large_in_row_(count, 0),
+        slots_(count),
+        sizes_(count, 1) {
     active_.reserve(count);
     for (std::size_t slot = 0; slot < count; ++slot) active_.push_back(slot);
     // A band of rows at a time on every core: a band writes its rows' entries after the
@@ -89,6 +95,7 @@ class Clustering {
   // both the rows and the columns written stay in the cache. `values` has room for kFillTile.
   void FillBand(ShownValuesView overall, std::size_t row0, std::vector<std::uint32_t>& values) {
     const std::size_t row_end = std::min(count_, row0 + kFillTile);
+    for (std::size_t row = row0; row < row_end; ++row) sums_[row * count_ + row] = kLargeSum;
     for (std::size_t column0 = row0; column0 < count_; column0 += kFillTile) {
       const std::size_t column_end = std::min(count_, column0 + kFillTile);
       for (std::size_t row = row0; row < row_end; ++row) {
@@ -115,16 +122,20 @@ class Clustering {
 
   // The sum of the distances between the clusters in slots `a` and `b`.
   std::uint64_t Sum(std::size_t a, std::size_t b) const {
-    return slots_[b].time > slots_[a].time ? Entry(b, a) : Entry(a, b);
+    return slots_[b].time > slots_[a].fresh ? Entry(b, a) : Entry(a, b);
   }
 
   // Sets the entry of row `a` for slot `b` to `sum`.
   void Put(std::size_t a, std::size_t b, std::uint64_t sum) {
     std::uint32_t& entry = sums_[a * count_ + b];
     if (sum < kLargeSum) {
-      if (entry == kLargeSum) large_sums_.erase(a * count_ + b);
+      if (entry == kLargeSum) {
+        large_sums_.erase(a * count_ + b);
+        --large_in_row_[a];
+      }
       entry = static_cast<std::uint32_t>(sum);
     } else {
+      if (entry != kLargeSum) ++large_in_row_[a];
       entry = kLargeSum;
       large_sums_[a * count_ + b] = sum;
     }
@@ -134,52 +145,94 @@ class Clustering {
   // the chain, which keeps the chain from cycling), else the lowest slot. Brings row `slot` up
   // to date.
   std::size_t Nearest(std::size_t slot, std::size_t previous) {
+    BringUpToDate(slot);
     // With no previous, the first one looked at wins: sum * 0 < 1 * size.
     std::size_t best = previous;
     std::uint64_t best_sum = previous == kNone ? 1 : Sum(slot, previous);
-    std::uint64_t best_size = previous == kNone ? 0 : slots_[previous].size;
+    std::uint64_t best_size = previous == kNone ? 0 : sizes_[previous];
     const std::uint32_t* row = &sums_[slot * count_];
-    const std::uint64_t slot_time = slots_[slot].time;
-    bool updated = false;
-    for (const std::size_t other : active_) {
-      if (other == slot) continue;
-      const Slot state = slots_[other];
-      std::uint64_t sum;
-      if (state.time > slot_time) {
-        sum = Entry(other, slot);
-        Put(slot, other, sum);
-        updated = true;
-      } else {
-        sum = row[other];
-        if (sum == kLargeSum) sum = Entry(slot, other);
+    const std::uint64_t* sizes = sizes_.data();
+    const std::size_t* active = active_.data();
+    // Whether `other` is nearer than the best so far, and if so the best.
+    const auto look = [&](std::size_t other) {
+      std::uint64_t sum = row[other];
+      // The slot's own entry is marked as a large sum, which keeps the test for it out of here.
+      if (sum == kLargeSum) {
+        if (other == slot) return;
+        sum = Entry(slot, other);
       }
       // sum / size[other] < best_sum / best_size; size[slot] is common to both.
-      if (sum * best_size < best_sum * state.size) {
+      if (sum * best_size < best_sum * sizes[other]) {
         best = other;
         best_sum = sum;
-        best_size = state.size;
+        best_size = sizes[other];
+      }
+    };
+    // A group of entries is looked at one by one only when one of them may be nearer than the
+    // best so far, which is rare: the tests of a group do not wait for each other, as tests that
+    // each took the best from the one before would. A large sum's entry stands below its sum, so
+    // a group it does not seem to win in, it does not win in.
+    constexpr std::size_t kGroup = 8;
+    const std::size_t size = active_.size();
+    std::size_t k = 0;
+    for (; k + kGroup <= size; k += kGroup) {
+      bool nearer = false;
+      for (std::size_t j = 0; j < kGroup; ++j) {
+        const std::size_t other = active[k + j];
+        nearer |= std::uint64_t{row[other]} * best_size < best_sum * sizes[other];
+      }
+      if (nearer) [[unlikely]] {
+        for (std::size_t j = 0; j < kGroup; ++j) look(active[k + j]);
       }
     }
-    if (updated) slots_[slot].time = ++now_;
+    for (; k < size; ++k) look(active[k]);
     return best;
+  }
+
+  // Copies into row `slot` the sums of the rows made after it was last known whole, which makes
+  // it whole now.
+  void BringUpToDate(std::size_t slot) {
+    const std::uint64_t fresh = slots_[slot].fresh;
+    const auto update = [&](std::size_t other) {
+      if (other == slot || slots_[other].time <= fresh) return;
+      Put(slot, other, Entry(other, slot));
+    };
+    if (now_ - fresh < active_.size()) {
+      // The log holds each row made at each time; a row made again later, or gone, is skipped.
+      for (std::uint64_t time = fresh + 1; time <= now_; ++time) {
+        const std::size_t other = made_[time - 1];
+        if (slots_[other].time == time && slots_[other].active) update(other);
+      }
+    } else {
+      for (const std::size_t other : active_) update(other);
+    }
+    slots_[slot].fresh = now_;
+  }
+
+  // Marks row `slot` made anew now, and so whole.
+  void Made(std::size_t slot) {
+    slots_[slot].time = slots_[slot].fresh = ++now_;
+    made_.push_back(slot);
   }
 
   Merge Join(std::size_t a, std::size_t b) {
     const std::size_t kept = std::min(a, b);
     const std::size_t gone = std::max(a, b);
-    const Merge merge = {kept, gone, Sum(kept, gone), slots_[kept].size * slots_[gone].size};
+    const Merge merge = {kept, gone, Sum(kept, gone), sizes_[kept] * sizes_[gone]};
     for (const std::size_t other : active_) {
       if (other == kept || other == gone) continue;
       Put(kept, other, Sum(kept, other) + Sum(gone, other));
     }
-    slots_[kept].size += slots_[gone].size;
-    slots_[kept].time = ++now_;
+    sizes_[kept] += sizes_[gone];
+    Made(kept);
+    slots_[gone].active = false;
     active_.erase(std::lower_bound(active_.begin(), active_.end(), gone));
     // The gone row's sums kept aside are read no more.
-    if (!large_sums_.empty()) {
+    if (large_in_row_[gone] > 0) {
       for (std::size_t other = 0; other < count_; ++other) {
         if (sums_[gone * count_ + other] == kLargeSum) large_sums_.erase(gone * count_ + other);
       }
+      large_in_row_[gone] = 0;
     }
     return merge;
   }
@@ -187,12 +240,16 @@ class Clustering {
   std::size_t count_;
   PageArray<std::uint32_t> sums_;
   std::unordered_map<std::size_t, std::uint64_t> large_sums_;  // by entry, those at kLargeSum
+  std::vector<std::uint32_t> large_in_row_;                    // each row's sums kept aside
   struct Slot {
-    std::uint64_t size = 1;  // the cluster's files
-    std::uint64_t time = 0;  // when its row was last made whole
+    std::uint64_t time = 0;   // when its row was last made anew
+    std::uint64_t fresh = 0;  // when its row was last known to hold every sum with it
+    bool active = true;       // whether it holds a cluster
   };
   std::vector<Slot> slots_;
-  std::vector<std::size_t> active_;  // the slots of the clusters, in increasing order
+  std::vector<std::uint64_t> sizes_;  // each slot's cluster's files
+  std::vector<std::size_t> made_;     // the slot whose row was made anew at each time from 1
+  std::vector<std::size_t> active_;   // the slots of the clusters, in increasing order
   std::uint64_t now_ = 0;
 };
 
