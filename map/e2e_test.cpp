@@ -394,9 +394,11 @@ Geometry ReadGeometry(const std::string& svg) {
     geometry.bar_width = std::stod(bar[3]);
     geometry.bar_height = std::stod(bar[4]);
   }
-  std::smatch order;
-  if (std::regex_search(svg, order, std::regex("<desc id=\"file-order\">([0-9 ]*)</desc>"))) {
-    std::istringstream numbers(order[1].str());
+  // Found by hand: std::regex recurses once a character over a long list of numbers.
+  const std::string_view order_tag = "<desc id=\"file-order\">";
+  if (const std::size_t start = svg.find(order_tag); start != std::string::npos) {
+    const std::size_t first = start + order_tag.size();
+    std::istringstream numbers(svg.substr(first, svg.find("</desc>", first) - first));
     for (std::size_t number; numbers >> number;) geometry.order.push_back(number - 1);
   }
   EXPECT_EQ(geometry.maps.size(), 3u);

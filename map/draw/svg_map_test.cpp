@@ -264,11 +264,12 @@ TEST(WriteSvgMap, DendrogramOfTheMergesBesideTheMaps) {
     ASSERT_TRUE(std::regex_search(
         svg, group,
         std::regex("<g id=\"dendrogram\" data-x=\"(\\d+)\" data-y=\"(\\d+)\" "
-                   "data-width=\"(\\d+)\" data-height=\"(\\d+)\" data-top=\"([\\d.]+)\"[^>]*>"
-                   "([\\s\\S]*?)</g>")));
+                   "data-width=\"(\\d+)\" data-height=\"(\\d+)\" data-top=\"([\\d.]+)\"[^>]*>")));
     const double x0 = std::stod(group[1]), y0 = std::stod(group[2]);
     const double width = std::stod(group[3]), height = std::stod(group[4]);
-    const std::string paths = group[6];
+    // The group's content found by hand: a lazy std::regex over it recurses once a character.
+    const std::size_t content = static_cast<std::size_t>(group.position(0) + group.length(0));
+    const std::string paths = svg.substr(content, svg.find("</g>", content) - content);
     // The heights by their definition: the average distance of each merge's pairs.
     double top = 0;
     for (const Merge& merge : merges) {
