@@ -50,8 +50,11 @@ inline constexpr std::string_view kFinishLine = "\rCross compare finished.";
 // ("1.00000"), is its shown value.
 inline constexpr std::uint32_t kShownOne = 100'000;
 
+// Decimals of a shown value's text: kShownOne is 10 to this power.
+inline constexpr std::size_t kShownDecimals = 5;
+
 // Characters of a shown value's text, "d.ddddd".
-inline constexpr std::size_t kShownTextSize = 7;
+inline constexpr std::size_t kShownTextSize = kShownDecimals + 2;
 
 // Characters of a value's field in a row: its text and the TAB after it.
 inline constexpr std::size_t kShownFieldSize = kShownTextSize + 1;

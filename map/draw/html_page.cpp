@@ -7,6 +7,7 @@
 #include "map/draw/base64.h"
 #include "map/draw/page_assets.h"
 #include "map/draw/pair_encoding.h"
+#include "report/report_format.h"
 
 namespace {
 
@@ -31,13 +32,14 @@ void CheckOptions(const Report& report, const HtmlPageOptions& options) {
 }
 
 void WriteSettings(const Report& report, const HtmlPageOptions& options, const Sink& sink) {
-  std::string text = "<script type=\"application/json\" id=\"page-settings\">{\"files\":" +
-                     Number(report.count()) + ",\"pairs\":" + Number(report.pairs()) +
-                     ",\"blocks\":" + Number(PairBlockCount(report.pairs())) +
-                     ",\"blockPairs\":" + Number(kPairBlockPairs) +
-                     ",\"clustered\":" + (options.clustered ? "true" : "false") + ",\"range\":[" +
-                     Number(options.range.low) + "," + Number(options.range.high) +
-                     "],\"palette\":[";
+  std::string text =
+      "<script type=\"application/json\" id=\"page-settings\">{\"files\":" +
+      Number(report.count()) + ",\"pairs\":" + Number(report.pairs()) +
+      ",\"blocks\":" + Number(PairBlockCount(report.pairs())) +
+      ",\"blockPairs\":" + Number(kPairBlockPairs) + ",\"shownOne\":" + Number(kShownOne) +
+      ",\"shownDecimals\":" + Number(kShownDecimals) +
+      ",\"clustered\":" + (options.clustered ? "true" : "false") + ",\"range\":[" +
+      Number(options.range.low) + "," + Number(options.range.high) + "],\"palette\":[";
   const auto& scale = ColourScale();
   for (std::size_t level = 0; level < scale.size(); ++level) {
     text += (level == 0 ? "\"" : ",\"") + HexColour(scale[level]) + "\"";
@@ -59,6 +61,16 @@ void WriteNames(const Report& report, const Sink& sink) {
   sink("</script>\n");
 }
 
+// The files' tags as the report prints them, so that the page never spells one itself.
+void WriteTags(const Report& report, const Sink& sink) {
+  std::string text = "<script type=\"application/json\" id=\"page-tags\">[";
+  for (std::size_t file = 0; file < report.count(); ++file) {
+    if (file > 0) text += ',';
+    text += '"' + FileTag(file + 1) + '"';
+  }
+  sink(text + "]</script>\n");
+}
+
 void WriteMerges(const HtmlPageOptions& options, const Sink& sink) {
   std::string text = "<script type=\"application/json\" id=\"page-merges\">[";
   for (const Merge& merge : options.merges) {
@@ -75,6 +87,7 @@ void WriteHtmlPage(const Report& report, const HtmlPageOptions& options, const S
   sink(kPageHead);
   WriteSettings(report, options, sink);
   WriteNames(report, sink);
+  WriteTags(report, sink);
   WriteMerges(options, sink);
   // Each block compressed and turned into its element on any thread, written in order.
   WriteBlocksInOrder(

@@ -25,8 +25,9 @@ struct HtmlPageOptions {
 
 // Writes the page of `report` to `sink`, in pieces as they are made: the page's own text, then
 // its data, then the script that starts it. The data are a settings object of numbers (files,
-// pairs, blocks, order, range, the colour scale), the names as base64 of their bytes (each after
-// its length as 4 bytes little-endian), the merges as numbers, and the values in the blocks of
+// pairs, blocks, the shown values' scale and decimals, order, range, the colour scale), the names
+// as base64 of their bytes (each after its length as 4 bytes little-endian), the files' tags as
+// the report prints them, the merges as numbers, and the values in the blocks of
 // CompressedPairBlock, each as base64 in an element of its own. No byte of a name reaches the
 // page but inside base64, so no name can end an element or run as script. Memory: a few blocks
 // (about 3 MB each) beyond the report. Throws std::invalid_argument for a range that is not

@@ -148,11 +148,17 @@ TEST(HtmlPage, ValuesRoundTripAcrossBlocks) {
   const std::string settings =
       Element(written.page, "type=\"application/json\" id=\"page-settings\"");
   EXPECT_NE(settings.find("{\"files\":730,\"pairs\":266085,\"blocks\":2,\"blockPairs\":262144,"
-                          "\"clustered\":false,\"range\":[0,100000],\"palette\":[\"#440154\","),
+                          "\"shownOne\":100000,\"shownDecimals\":5,\"clustered\":false,"
+                          "\"range\":[0,100000],\"palette\":[\"#440154\","),
             std::string::npos)
       << settings;
   EXPECT_NE(settings.find(",\"#fde725\"],\"diagonal\":\"#d0d0d0\"}"), std::string::npos);
   EXPECT_EQ(Element(written.page, "type=\"application/json\" id=\"page-merges\""), "[]");
+  // Each file's tag as the report prints it, in the files' order.
+  const std::string tags = Element(written.page, "type=\"application/json\" id=\"page-tags\"");
+  EXPECT_TRUE(tags.starts_with("[\"[  1]\",\"[  2]\",\"[  3]\",")) << tags.substr(0, 40);
+  EXPECT_NE(tags.find(",\"[ 99]\",\"[100]\","), std::string::npos);
+  EXPECT_TRUE(tags.ends_with(",\"[729]\",\"[730]\"]"));
   // Written in pieces as they are made, none larger than a block's element can be (about 10
   // bytes a pair before compression, which hardly shrinks these, and 4/3 of that in base64).
   EXPECT_GE(written.pieces, 4u);

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Decimals of a shown value.
-constexpr std::size_t kShownDecimals = 5;
-
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

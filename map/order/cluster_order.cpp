@@ -11,12 +11,13 @@
 #include "platform/page_memory.h"
 #include "platform/stream.h"
 #include "report/ordered_writer.h"
+#include "report/report_format.h"
 #include "report/table_layout.h"
 
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-constexpr std::uint64_t kMaxDistance = 100000;  // 1 - 0.00000 in hundred-thousandths
+constexpr std::uint64_t kMaxDistance = kShownOne;  // 1 - 0.00000
 
 // A sum that takes more than 32 bits: its entry says so, and the sum is kept aside.
 constexpr std::uint32_t kLargeSum = std::numeric_limits<std::uint32_t>::max();

@@ -3,7 +3,9 @@
 // hover, zoom, search, recolour and save. The data stand in the page (map/draw/html_page.cpp writes
 // them): settings, names, merges and the pairs' values in compressed blocks.
 const PellandoPage = (() => {
-  const kMaxValue = 100000;        // 1.00000 in hundred-thousandths
+  // How the report writes a value and a file's tag, from the page's data: a value v is shown as
+  // v / one with `decimals` decimals (one is 1.00000); tags[f] is file f + 1's tag.
+  const format = {one: 0, decimals: 0, tags: []};
   const kTables = ['intra', 'inter', 'overall'];
   const kMinNameCell = 11;         // CSS pixels a row or column needs for its name
   const kTagSpacing = 14;          // CSS pixels between two tags on an axis
@@ -111,7 +113,7 @@ const PellandoPage = (() => {
       if (lo > 1) o |= bytes[o1++] << 8;
       if (lo > 2) o |= bytes[o2++] << 16;
       const value = integerSquareRoot(i * j) + ((o & 1) ? -(o + 1) / 2 : o / 2);
-      if (i > kMaxValue || j > kMaxValue || value < 0 || value > kMaxValue) throw damaged();
+      if (i > format.one || j > format.one || value < 0 || value > format.one) throw damaged();
       intra[first + k] = i;
       inter[first + k] = j;
       overall[first + k] = value;
@@ -152,7 +154,7 @@ const PellandoPage = (() => {
     const lines = [];
     let top = 0;
     for (const [first, second, sum, pairs] of merges) {
-      const h = sum / pairs / kMaxValue;
+      const h = sum / pairs / format.one;
       lines.push([height[first], y[first], h, y[first]], [height[second], y[second], h, y[second]],
                  [h, y[first], h, y[second]]);
       y[first] = (y[first] + y[second]) / 2;
@@ -164,14 +166,15 @@ const PellandoPage = (() => {
 
   // ---- Texts as the report prints them
 
-  function fileTag(number) { return '[' + String(number).padStart(3, ' ') + ']'; }
+  function fileTag(number) { return format.tags[number - 1]; }
 
   function valueText(value) {
-    return Math.floor(value / kMaxValue) + '.' + String(value % kMaxValue).padStart(5, '0');
+    return Math.floor(value / format.one) + '.' +
+           String(value % format.one).padStart(format.decimals, '0');
   }
 
   // A range bound as typed: "0.95" for 95000.
-  function boundText(value) { return String(value / kMaxValue); }
+  function boundText(value) { return String(value / format.one); }
 
   // ---- The page's state
 
@@ -185,7 +188,7 @@ const PellandoPage = (() => {
     tree: null,
     palette: null,      // the colours of the levels, as canvas pixels
     diagonal: 0,
-    range: {low: 0, high: kMaxValue},
+    range: {low: 0, high: 0},  // set from the data
     colours: null,      // the pixel of each value under the range
     view: null,         // {r0, r1, c0, c1}: display positions shown, ends excluded
     history: [],
@@ -214,8 +217,8 @@ const PellandoPage = (() => {
     state.range = {low, high};
     const top = state.palette.length - 1;
     const width = high - low;
-    const colours = new Uint32Array(kMaxValue + 1);
-    for (let v = 0; v <= kMaxValue; ++v) {
+    const colours = new Uint32Array(format.one + 1);
+    for (let v = 0; v <= format.one; ++v) {
       const clamped = Math.min(Math.max(v, low), high) - low;
       colours[v] = state.palette[Math.floor((2 * clamped * top + width) / (2 * width))];
     }
@@ -352,7 +355,7 @@ const PellandoPage = (() => {
   // Where the tree stands: leaves at x = right, the highest merge at right - width.
   function treePlace() {
     return {right: state.layout.mapX[0] - 4, width: kDendrogram - 14,
-            top: Math.max(state.tree.top, 1 / kMaxValue)};
+            top: Math.max(state.tree.top, 1 / format.one)};
   }
 
   function drawTree(context) {
@@ -414,8 +417,9 @@ const PellandoPage = (() => {
   }
 
   function tickText(value, width) {
-    const digits = Math.min(5, Math.max(1, Math.ceil(-Math.log10(width / kMaxValue / 4)) + 1));
-    return (value / kMaxValue).toFixed(digits);
+    const wanted = Math.ceil(-Math.log10(width / format.one / 4)) + 1;
+    const digits = Math.min(format.decimals, Math.max(1, wanted));
+    return (value / format.one).toFixed(digits);
   }
 
   function drawColourBar(context) {
@@ -694,7 +698,7 @@ const PellandoPage = (() => {
     const parse = (input) => {
       const number = Number(input.value);
       return input.value.trim() !== '' && Number.isFinite(number) && number >= 0 && number <= 1
-                 ? Math.round(number * kMaxValue) : NaN;
+                 ? Math.round(number * format.one) : NaN;
     };
     const low = parse(elements.rangeLow);
     const high = parse(elements.rangeHigh);
@@ -743,7 +747,7 @@ const PellandoPage = (() => {
     elements.rangeLow.addEventListener('change', applyRange);
     elements.rangeHigh.addEventListener('change', applyRange);
     elements.rangeReset.addEventListener('click', () => {
-      setRange(0, kMaxValue);
+      setRange(0, format.one);
       showRange();
       draw();
     });
@@ -791,6 +795,10 @@ const PellandoPage = (() => {
                         'Chromium, Firefox or Safari');
       }
       const settings = JSON.parse(dataElement('page-settings').textContent);
+      format.one = settings.shownOne;
+      format.decimals = settings.shownDecimals;
+      format.tags = JSON.parse(dataElement('page-tags').textContent);
+      if (format.tags.length !== settings.files) throw new Error('the tags do not match the files');
       const count = state.count = settings.files;
       document.getElementById('title').textContent =
           `Similarities of ${count} ${count === 1 ? 'file' : 'files'}`;
