@@ -301,29 +301,6 @@ struct SlowClustering {
   }
 };
 
-// A decimal just below, at and just above the average sum / pairs / 10^5: cut off after
-// `digits` decimals, and that plus one unit of the last decimal.
-std::pair<std::string, std::string> DecimalsAround(std::uint64_t sum, std::uint64_t pairs,
-                                                   int digits) {
-  std::string below = std::to_string(sum / pairs / 100000) + ".";
-  std::uint64_t remainder = sum % (pairs * 100000);
-  for (int i = 0; i < digits; ++i) {
-    remainder *= 10;
-    below += static_cast<char>('0' + remainder / (pairs * 100000));
-    remainder %= pairs * 100000;
-  }
-  std::string above = below;
-  for (std::size_t i = above.size(); i-- > 0;) {
-    if (above[i] == '.') continue;
-    if (above[i] != '9') {
-      ++above[i];
-      break;
-    }
-    above[i] = '0';
-  }
-  return {below, above};
-}
-
 // A picture rendered to RGBA pixels.
 struct Image {
   unsigned width = 0;
@@ -660,8 +637,9 @@ TEST_F(MapEndToEnd, RoundTripOfPellandoReports) {
       std::size_t compared = 0;
       for (std::size_t step = 0; step < slow.steps.size();
            step += std::max<std::size_t>(1, slow.steps.size() / 3)) {
-        const auto [at, above] = DecimalsAround(slow.steps[step].sum, slow.steps[step].pairs, 20);
-        for (const std::string& min : {at, above}) {
+        const AverageDecimals around =
+            DecimalsOfAverage(slow.steps[step].sum, slow.steps[step].pairs, 20);
+        for (const std::string& min : {around.below, around.above}) {
           if (!slow.Unambiguous(min)) continue;
           expect({"--groups", min}, GroupLines(plain, slow.Clusters(count, min)));
           ++compared;

@@ -22,3 +22,17 @@ std::uint32_t MixedValue(Table table, std::size_t row, std::size_t column);
 
 // Names "f1.bin", "f2.bin", ... for `count` files.
 std::vector<std::string> NumberedNames(std::size_t count);
+
+// One table's values in the report's order (each row's later files, row by row) for `count`
+// files, from value(row, column) with row < column.
+std::vector<std::uint32_t> TableValues(
+    std::size_t count, const std::function<std::uint32_t(std::size_t, std::size_t)>& value);
+
+// The average similarity sum / (pairs * kShownOne) as decimals: `below` cut off after `digits`
+// decimals, `above` that plus one unit of its last decimal, and whether `below` is exact.
+struct AverageDecimals {
+  std::string below;
+  std::string above;
+  bool exact = false;
+};
+AverageDecimals DecimalsOfAverage(std::uint64_t sum, std::uint64_t pairs, int digits);

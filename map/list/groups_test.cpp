@@ -12,18 +12,6 @@
 
 namespace {
 
-// Overall values in table order from value(row, column).
-template <typename F>
-std::vector<std::uint32_t> Values(std::size_t count, F value) {
-  std::vector<std::uint32_t> values;
-  for (std::size_t row = 0; row + 1 < count; ++row) {
-    for (std::size_t column = row + 1; column < count; ++column) {
-      values.push_back(value(row, column));
-    }
-  }
-  return values;
-}
-
 std::vector<std::size_t> Groups(std::size_t count, const std::vector<std::uint32_t>& values,
                                 const char* min_overall) {
   return GroupsOf(count, ClusterMerges(count, ShownValues::Of(values)),
@@ -36,7 +24,7 @@ TEST(GroupsOf, FindsObviousFamilies) {
   const std::vector<char> family = {'C', 'A', 'B', 'A', 'x', 'B', 'A', 'C', 'B', 'A', 'C'};
   const std::size_t count = family.size();
   std::mt19937 random(7);
-  const auto values = Values(count, [&](std::size_t a, std::size_t b) {
+  const auto values = TableValues(count, [&](std::size_t a, std::size_t b) {
     const bool alike = family[a] == family[b] && family[a] != 'x';
     return static_cast<std::uint32_t>((alike ? 95000 : 10000) + random() % 4000 +
                                       (alike ? 0 : random() % 16000));
@@ -118,29 +106,6 @@ std::vector<std::size_t> GroupsTheSlowWay(std::size_t count,
   return groups;
 }
 
-// `numerator` / (`denominator` * 10^5) to `digits` decimals, cut off, and one unit of the last
-// decimal more.
-std::pair<std::string, std::string> DecimalsAround(std::uint64_t numerator,
-                                                   std::uint64_t denominator, int digits) {
-  std::string below = std::to_string(numerator / (denominator * 100000)) + ".";
-  std::uint64_t remainder = numerator % (denominator * 100000);
-  for (int i = 0; i < digits; ++i) {
-    remainder *= 10;
-    below += static_cast<char>('0' + remainder / (denominator * 100000));
-    remainder %= denominator * 100000;
-  }
-  std::string above = below;
-  for (std::size_t i = above.size(); i-- > 0;) {
-    if (above[i] == '.') continue;
-    if (above[i] != '9') {
-      ++above[i];
-      break;
-    }
-    above[i] = '0';
-  }
-  return {below, remainder == 0 ? "" : above};
-}
-
 TEST(GroupsOf, CutAtEachMergeAgreesWithTheSlowWay) {
   // Families with noise that makes ties of averages unlikely; the cut tried at each merge's own
   // average, written exactly (with 24 decimals, cut off: just below or at it) and just above it.
@@ -148,17 +113,19 @@ TEST(GroupsOf, CutAtEachMergeAgreesWithTheSlowWay) {
   for (const std::size_t count : {2, 3, 8, 25}) {
     std::vector<std::size_t> family(count);
     for (auto& f : family) f = random() % 3;
-    const auto values = Values(count, [&](std::size_t a, std::size_t b) {
+    const auto values = TableValues(count, [&](std::size_t a, std::size_t b) {
       return static_cast<std::uint32_t>((family[a] == family[b] ? 80000 : 20000) +
                                         random() % 19997);
     });
     for (const Merge& merge : ClusterMerges(count, ShownValues::Of(values))) {
       const std::uint64_t sum = merge.pair_count * 100000 - merge.distance_sum;
-      const auto [at, above] = DecimalsAround(sum, merge.pair_count, 24);
+      const AverageDecimals around = DecimalsOfAverage(sum, merge.pair_count, 24);
+      const std::string& at = around.below;
+      const std::string& above = around.above;
       EXPECT_EQ(Groups(count, values, at.c_str()),
                 GroupsTheSlowWay(count, values, sum, merge.pair_count))
           << count << " files, " << at;
-      if (!above.empty()) {
+      if (!around.exact) {
         // Just above the average: that merge no longer holds. The slow way stops at the same
         // place as with a bound one unit of 10^-24 higher, which no average of so few pairs
         // lies between.

@@ -9,20 +9,9 @@
 #include <tuple>
 
 #include "report/table_layout.h"
+#include "testing/report_text.h"
 
 namespace {
-
-// Overall values in table order from value(row, column).
-template <typename F>
-std::vector<std::uint32_t> Table(std::size_t count, F value) {
-  std::vector<std::uint32_t> values;
-  for (std::size_t row = 0; row + 1 < count; ++row) {
-    for (std::size_t column = row + 1; column < count; ++column) {
-      values.push_back(value(row, column));
-    }
-  }
-  return values;
-}
 
 std::vector<std::size_t> ClusterOrder(std::size_t count, const std::vector<std::uint32_t>& values) {
   return ::ClusterOrder(count, ShownValues::Of(values));
@@ -34,7 +23,7 @@ std::vector<Merge> ClusterMerges(std::size_t count, const std::vector<std::uint3
 
 TEST(ClusterOrder, PutsTwoGroupsTogether) {
   // Files 0, 2, 4, 6 are alike, and so are 1, 3, 5; the groups are far apart.
-  const auto values = Table(7, [](std::size_t a, std::size_t b) -> std::uint32_t {
+  const auto values = TableValues(7, [](std::size_t a, std::size_t b) -> std::uint32_t {
     return a % 2 == b % 2 ? 90000 + static_cast<std::uint32_t>(a + b) : 5000;
   });
   EXPECT_EQ(ClusterOrder(7, values), (std::vector<std::size_t>{0, 2, 4, 6, 1, 3, 5}));
@@ -46,7 +35,7 @@ TEST(ClusterOrder, NestedGroupsStayNested) {
       {0, 10, 10, 99, 10, 80}, {10, 0, 60, 10, 95, 10}, {10, 60, 0, 10, 60, 10},
       {99, 10, 10, 0, 10, 80}, {10, 95, 60, 10, 0, 10}, {80, 10, 10, 80, 10, 0}};
   const auto values =
-      Table(6, [&](std::size_t a, std::size_t b) { return similarity[a][b] * 1000; });
+      TableValues(6, [&](std::size_t a, std::size_t b) { return similarity[a][b] * 1000; });
   EXPECT_EQ(ClusterOrder(6, values), (std::vector<std::size_t>{0, 3, 5, 1, 4, 2}));
   const std::vector<Merge> merges = ClusterMerges(6, values);
   ASSERT_EQ(merges.size(), 5u);
@@ -108,7 +97,7 @@ TEST(ClusterOrder, NearestNeighbourChainMakesTheMergesOfTheSlowWay) {
       // Values of a few groups with noise, so that averages seldom tie.
       std::vector<std::uint32_t> group(count);
       for (auto& g : group) g = random() % 4;
-      const auto values = Table(count, [&](std::size_t a, std::size_t b) {
+      const auto values = TableValues(count, [&](std::size_t a, std::size_t b) {
         const std::uint32_t base = group[a] == group[b] ? 80000 : 20000;
         return base + static_cast<std::uint32_t>(random() % 19997);
       });
@@ -180,7 +169,7 @@ TEST(ClusterOrder, TheMergesOfThePlainChainOneByOneTiesIncluded) {
     for (int round = 0; round < 4; ++round) {
       std::vector<std::uint32_t> group(count);
       for (auto& g : group) g = random() % 5;
-      const auto values = Table(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
+      const auto values = TableValues(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
         if (round % 2 == 0) return 20000 * static_cast<std::uint32_t>(random() % 6);
         return (group[a] == group[b] ? 70000 : 10000) +
                static_cast<std::uint32_t>(random() % 30000);
@@ -206,7 +195,7 @@ TEST(ClusterOrder, SumsBeyondThirtyTwoBits) {
   // decides ties as ClusterMerges does.)
   const std::size_t count = 460;
   std::mt19937 random(8);
-  const auto values = Table(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
+  const auto values = TableValues(count, [&](std::size_t a, std::size_t b) -> std::uint32_t {
     return (a % 2 == b % 2 ? 80000 : 0) + static_cast<std::uint32_t>(random() % 19997);
   });
   const std::vector<Merge> merges = ClusterMerges(count, values);
@@ -233,7 +222,7 @@ TEST(ClusterOrder, RefusesWhatItCannotClusterExactly) {
 
 TEST(ClusterOrder, IsAPermutation) {
   std::mt19937 random(3);
-  const auto values = Table(
+  const auto values = TableValues(
       300, [&](std::size_t, std::size_t) { return static_cast<std::uint32_t>(random() % 100001); });
   std::vector<std::size_t> order = ClusterOrder(300, values);
   std::sort(order.begin(), order.end());
