@@ -265,21 +265,3 @@ std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall) {
   }
   return Clustering(count, overall).Run();
 }
-
-std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall) {
-  // Each slot's cluster as a list of files in order; a merge appends the second list to the
-  // first, linked through next[], so the whole order costs O(count).
-  std::vector<std::size_t> next(count, kNone);
-  std::vector<std::size_t> last(count);
-  for (std::size_t i = 0; i < count; ++i) last[i] = i;
-  for (const Merge& merge : ClusterMerges(count, overall)) {
-    next[last[merge.first]] = merge.second;
-    last[merge.first] = last[merge.second];
-  }
-  std::vector<std::size_t> order;
-  order.reserve(count);
-  for (std::size_t file = count == 0 ? kNone : 0; file != kNone; file = next[file]) {
-    order.push_back(file);
-  }
-  return order;
-}

@@ -1,20 +1,11 @@
 #pragma once
-// An order of the files that puts similar ones together: the leaves of an average-linkage
-// clustering.
+// The average-linkage clustering of the files, as the merges that make its tree.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "map/read/shown_values.h"
-
-// The positions of `count` files (0 to count - 1) in the order of the leaves of the
-// average-linkage (UPGMA) hierarchical clustering on the distance 1 - overall, where `overall`
-// holds the pairs' values in hundred-thousandths in table order (see PairIndex). The clusters are
-// merged by the nearest-neighbour chain, in exact integer arithmetic, so the order is the same on
-// every host; at each merge the cluster that holds the lower-numbered file goes first. Memory:
-// 4 bytes times count squared while the merges are made. Throws as ClusterMerges does.
-std::vector<std::size_t> ClusterOrder(std::size_t count, ShownValuesView overall);
 
 // One merge of the clustering: clusters that hold files `first` and `second` (each cluster's
 // lowest-numbered file), at the average distance `distance_sum` / `pair_count`.
@@ -29,7 +20,12 @@ struct Merge {
 // within 64 bits up to here.
 inline constexpr std::size_t kMaxClusterFiles = 1 << 16;
 
-// The merges ClusterOrder makes, in the order it makes them. Throws std::length_error for more
-// than kMaxClusterFiles files, std::invalid_argument when `overall` does not hold one value for
-// each pair of `count` files.
+// The merges of the average-linkage (UPGMA) hierarchical clustering of `count` files on the
+// distance 1 - overall, in the order they are made, where `overall` holds the pairs' values in
+// hundred-thousandths in table order (see PairIndex); LeafOrder (merge_tree.h) turns them into
+// an order of the files that puts similar ones together. The clusters are merged by the
+// nearest-neighbour chain, in exact integer arithmetic, so the merges are the same on every
+// host. Memory: 4 bytes times count squared while the merges are made. Throws
+// std::length_error for more than kMaxClusterFiles files, std::invalid_argument when `overall`
+// does not hold one value for each pair of `count` files.
 std::vector<Merge> ClusterMerges(std::size_t count, ShownValuesView overall);

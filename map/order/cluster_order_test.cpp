@@ -8,17 +8,19 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "map/order/merge_tree.h"
 #include "report/table_layout.h"
 #include "testing/report_text.h"
 
 namespace {
 
-std::vector<std::size_t> ClusterOrder(std::size_t count, const std::vector<std::uint32_t>& values) {
-  return ::ClusterOrder(count, ShownValues::Of(values));
-}
-
 std::vector<Merge> ClusterMerges(std::size_t count, const std::vector<std::uint32_t>& values) {
   return ::ClusterMerges(count, ShownValues::Of(values));
+}
+
+// The files in the order of the leaves of the clustering's tree.
+std::vector<std::size_t> ClusterOrder(std::size_t count, const std::vector<std::uint32_t>& values) {
+  return LeafOrder(count, ClusterMerges(count, values));
 }
 
 TEST(ClusterOrder, PutsTwoGroupsTogether) {
@@ -217,7 +219,7 @@ TEST(ClusterOrder, RefusesWhatItCannotClusterExactly) {
   EXPECT_THROW(::ClusterMerges(kMaxClusterFiles + 1, ShownValues()), std::length_error);
   EXPECT_THROW(::ClusterMerges(4, ShownValues::Of(std::vector<std::uint32_t>(5))),
                std::invalid_argument);
-  EXPECT_THROW(::ClusterOrder(3, ShownValues()), std::invalid_argument);
+  EXPECT_THROW(::ClusterMerges(3, ShownValues()), std::invalid_argument);
 }
 
 TEST(ClusterOrder, IsAPermutation) {

@@ -20,6 +20,6 @@ struct MergeChildren {
 std::vector<MergeChildren> MergeTreeOf(std::size_t count, std::span<const Merge> merges);
 
 // The files in the order of the leaves of the tree of `merges`, with each merge's `first` part
-// before its `second`; the order ClusterOrder gives for the same values. Of a partial tree the
+// before its `second`: similar files stand together. Of a partial tree the
 // clusters follow one another by their lowest-numbered files.
 std::vector<std::size_t> LeafOrder(std::size_t count, std::span<const Merge> merges);

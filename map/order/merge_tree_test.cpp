@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -13,11 +14,28 @@ std::vector<std::uint32_t> RandomValues(std::size_t count, std::mt19937& random)
   return values;
 }
 
-TEST(LeafOrder, IsClusterOrder) {
+TEST(LeafOrder, KeepsEachMergesClustersTogetherFirstBeforeSecond) {
   std::mt19937 random(5);
   for (const std::size_t count : {0, 1, 2, 3, 10, 57}) {
     const ShownValues values = ShownValues::Of(RandomValues(count, random));
-    EXPECT_EQ(LeafOrder(count, ClusterMerges(count, values)), ClusterOrder(count, values)) << count;
+    const std::vector<Merge> merges = ClusterMerges(count, values);
+    const std::vector<std::size_t> order = LeafOrder(count, merges);
+    ASSERT_EQ(order.size(), count);
+    std::vector<std::size_t> position(count, count);
+    for (std::size_t p = 0; p < count; ++p) position[order[p]] = p;
+    for (std::size_t file = 0; file < count; ++file) ASSERT_LT(position[file], count) << file;
+    // Each cluster, by its lowest file: its files' positions, which must be one run.
+    std::vector<std::vector<std::size_t>> cluster(count);
+    for (std::size_t file = 0; file < count; ++file) cluster[file] = {position[file]};
+    for (const Merge& merge : merges) {
+      auto& first = cluster[merge.first];
+      auto& second = cluster[merge.second];
+      EXPECT_EQ(*std::max_element(first.begin(), first.end()) + 1,
+                *std::min_element(second.begin(), second.end()))
+          << count << " files: merge of " << merge.first << " and " << merge.second;
+      first.insert(first.end(), second.begin(), second.end());
+      second.clear();
+    }
   }
 }
 
