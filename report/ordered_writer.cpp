@@ -33,6 +33,8 @@ OrderedWriter::~OrderedWriter() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
+unsigned WriterThreads() { return std::clamp(std::thread::hardware_concurrency(), 1U, 8U); }
+
 std::thread OrderedWriter::StartThread(std::function<void()> work) {
   return std::thread(std::move(work));
 }

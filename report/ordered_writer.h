@@ -20,6 +20,9 @@ using ChunkProducer = std::function<void(std::size_t chunk, unsigned worker, std
 // std::bad_alloc.
 using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
+// The threads worth making chunks on this machine: one per core, at least 1 and at most 8.
+unsigned WriterThreads();
+
 // Writes texts to a stream in order while several threads make them. The threads and the text
 // buffers live as long as the writer, so that consecutive runs reuse them.
 class OrderedWriter {

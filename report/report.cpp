@@ -14,7 +14,6 @@ namespace {
 
 // Fewer pairs than this are not worth a second thread.
 constexpr std::size_t kMinThreadedPairs = 4096;
-constexpr unsigned kMaxThreads = 8;
 
 }  // namespace
 
@@ -36,10 +35,7 @@ void WriteReport(const FileList& list, OutputStream& out, OutputStream& err,
   }
   PairValues values(files, max_kept_pairs);
   const std::size_t pairs = PairsOf(count);
-  const unsigned threads = pairs < kMinThreadedPairs
-                               ? 1
-                               : std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
-  OrderedWriter writer(out, threads);
+  OrderedWriter writer(out, pairs < kMinThreadedPairs ? 1 : WriterThreads());
   std::vector<RowScratch> scratch(writer.threads());
   for (const Table table : kTables) {
     if (table != Table::kIntra) WriteLine(out, "");

@@ -90,12 +90,22 @@ void WriteHtmlPage(const Report& report, const HtmlPageOptions& options, const S
   WriteTags(report, sink);
   WriteMerges(options, sink);
   // Each block compressed and turned into its element on any thread, written in order.
-  WriteBlocksInOrder(
-      PairBlockCount(report.pairs()), options.threads,
-      [&report](std::size_t block) {
-        return "<script type=\"application/octet-stream\" class=\"page-pairs\" data-block=\"" +
-               Number(block) + "\">" + Base64(CompressedPairBlock(report, block)) + "</script>\n";
-      },
-      sink);
+  class SinkStream : public OutputStream {
+   public:
+    explicit SinkStream(const Sink& sink) : sink_(sink) {}
+    void Write(std::string_view text) override { sink_(text); }
+    void Flush() override {}
+
+   private:
+    const Sink& sink_;
+  } blocks(sink);
+  OrderedWriter writer(blocks, options.threads);
+  writer.Write(
+      PairBlockCount(report.pairs()), [&report](std::size_t block, unsigned, std::string& text) {
+        text =
+            "<script type=\"application/octet-stream\" class=\"page-pairs\" "
+            "data-block=\"" +
+            Number(block) + "\">" + Base64(CompressedPairBlock(report, block)) + "</script>\n";
+      });
   sink(kPageTail);
 }

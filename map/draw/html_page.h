@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "map/draw/colour_scale.h"
-#include "map/draw/ordered_blocks.h"
 #include "map/order/cluster_order.h"
 #include "map/read/report_reader.h"
+#include "report/ordered_writer.h"
 
 // How the page shows a report.
 struct HtmlPageOptions {
@@ -20,7 +20,7 @@ struct HtmlPageOptions {
   // The colour range the page opens with; the reader can change it there.
   ColourRange range;
   // Threads that compress the values.
-  unsigned threads = BlockThreads();
+  unsigned threads = WriterThreads();
 };
 
 // Writes the page of `report` to `sink`, in pieces as they are made: the page's own text, then

@@ -37,7 +37,6 @@ constexpr std::size_t kStripBytes = 4 << 20;
 // at least this many, which keeps the strips that threads hold at once to about a map's cells.
 constexpr std::size_t kMinStripsOutOfOrder = 4;
 // The most threads that make a raster map.
-constexpr unsigned kMaxThreads = 8;
 
 // What a thread keeps from strip to strip of a raster map.
 struct StripScratch {
@@ -256,7 +255,7 @@ class MapPicture {
     const auto size = static_cast<std::uint32_t>(count_);
     PalettePngWriter png(size, size, ColourScale(),
                          [&base64](std::string_view bytes) { base64.Write(bytes); });
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);
+    const unsigned cores = WriterThreads();
     std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / (count_ + 1));
     if (!std::is_sorted(order_.begin(), order_.end())) {
       const std::size_t strips =

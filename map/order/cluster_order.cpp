@@ -25,9 +25,6 @@ constexpr std::uint32_t kLargeSum = std::numeric_limits<std::uint32_t>::max();
 // Files a side of the squares in which the matrix is filled.
 constexpr std::size_t kFillTile = 64;
 
-// The most threads that fill the matrix.
-constexpr unsigned kMaxThreads = 8;
-
 // Average linkage with the nearest-neighbour chain. A cluster lives in the slot of its
 // lowest-numbered file; the sum of the distances between the files of the clusters in slots a
 // and b is kept, so their average distance is that over size[a] * size[b]. Sums only add up,
@@ -59,9 +56,8 @@ class Clustering {
       void Write(std::string_view) override {}
       void Flush() override {}
     } no_text;
-    OrderedWriter writer(
-        no_text, static_cast<unsigned>(std::min<std::size_t>(
-                     bands, std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads))));
+    OrderedWriter writer(no_text,
+                         static_cast<unsigned>(std::min<std::size_t>(bands, WriterThreads())));
     std::vector<std::vector<std::uint32_t>> values(writer.threads(),
                                                    std::vector<std::uint32_t>(kFillTile));
     writer.Write(bands, [&](std::size_t band, unsigned worker, std::string&) {
