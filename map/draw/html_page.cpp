@@ -7,6 +7,7 @@
 #include "map/draw/base64.h"
 #include "map/draw/page_assets.h"
 #include "map/draw/pair_encoding.h"
+#include "map/order/merge_tree.h"
 #include "report/report_format.h"
 
 namespace {
@@ -20,14 +21,8 @@ void CheckOptions(const Report& report, const HtmlPageOptions& options) {
     throw std::invalid_argument("the colour range must have low < high <= 1.00000");
   }
   if (!options.clustered) return;
-  const std::size_t count = report.count();
-  if (options.merges.size() + 1 != std::max<std::size_t>(count, 1)) {
-    throw std::invalid_argument("the merges do not fit the report's files");
-  }
-  for (const Merge& merge : options.merges) {
-    if (merge.first >= merge.second || merge.second >= count || merge.pair_count == 0) {
-      throw std::invalid_argument("a merge names files the report does not hold");
-    }
+  if (!IsMergeTree(report.count(), options.merges)) {
+    throw std::invalid_argument("the merges are not a tree of the report's files");
   }
 }
 
@@ -102,10 +97,14 @@ void WriteHtmlPage(const Report& report, const HtmlPageOptions& options, const S
   OrderedWriter writer(blocks, options.threads);
   writer.Write(
       PairBlockCount(report.pairs()), [&report](std::size_t block, unsigned, std::string& text) {
-        text =
-            "<script type=\"application/octet-stream\" class=\"page-pairs\" "
-            "data-block=\"" +
-            Number(block) + "\">" + Base64(CompressedPairBlock(report, block)) + "</script>\n";
+        // Into the writer's own buffer, which it keeps from block to block.
+        text += "<script type=\"application/octet-stream\" class=\"page-pairs\" data-block=\"";
+        text += Number(block);
+        text += "\">";
+        Base64Encoder base64([&text](std::string_view part) { text += part; });
+        base64.Write(CompressedPairBlock(report, block));
+        base64.Finish();
+        text += "</script>\n";
       });
   sink(kPageTail);
 }

@@ -229,13 +229,16 @@ TEST(HtmlPage, RefusesRangesAndMergesThatDoNotFit) {
   const std::vector<Merge> merges = ClusterMerges(3, report.table(Table::kOverall));
   const std::vector<Merge> too_few(merges.begin(), merges.begin() + 1);
   const std::vector<Merge> outside = {{0, 1, 5, 1}, {0, 3, 5, 2}};
+  const std::vector<Merge> merged_away = {{0, 1, 5, 1}, {1, 2, 5, 1}};  // 1 is in 0's cluster
   const struct {
     ColourRange range;
     bool clustered;
     std::span<const Merge> merges;
   } cases[] = {
-      {{50000, 50000}, false, {}}, {{60000, 50000}, false, {}},     {{0, kShownOne + 1}, false, {}},
-      {{0, kShownOne}, true, {}},  {{0, kShownOne}, true, too_few}, {{0, kShownOne}, true, outside},
+      {{50000, 50000}, false, {}},         {{60000, 50000}, false, {}},
+      {{0, kShownOne + 1}, false, {}},     {{0, kShownOne}, true, {}},
+      {{0, kShownOne}, true, too_few},     {{0, kShownOne}, true, outside},
+      {{0, kShownOne}, true, merged_away},
   };
   for (const auto& c : cases) {
     HtmlPageOptions options;

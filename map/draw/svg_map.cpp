@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "map/draw/base64.h"
@@ -36,7 +35,6 @@ constexpr std::size_t kStripBytes = 4 << 20;
 // reads nearly all of it, and fewer, larger strips read it fewer times. Two strips a thread and
 // at least this many, which keeps the strips that threads hold at once to about a map's cells.
 constexpr std::size_t kMinStripsOutOfOrder = 4;
-// The most threads that make a raster map.
 
 // What a thread keeps from strip to strip of a raster map.
 struct StripScratch {
@@ -415,18 +413,8 @@ void WriteSvgMap(const Report& report, const SvgMapOptions& options,
   const std::size_t count = report.count();
   if (options.order.size() != count)
     throw std::invalid_argument("the order does not fit the report");
-  if (!options.merges.empty()) {
-    // A whole tree: count - 1 merges, each of two clusters that still stand, known by their
-    // lowest-numbered files.
-    std::vector<bool> gone(count, false);
-    bool whole = options.merges.size() + 1 == count;
-    for (const Merge& merge : options.merges) {
-      whole = whole && merge.first < merge.second && merge.second < count && !gone[merge.first] &&
-              !gone[merge.second] && merge.pair_count > 0;
-      if (!whole) break;
-      gone[merge.second] = true;
-    }
-    if (!whole) throw std::invalid_argument("the merges are not a tree of the report's files");
+  if (!options.merges.empty() && !IsMergeTree(count, options.merges)) {
+    throw std::invalid_argument("the merges are not a tree of the report's files");
   }
   SvgOut out(sink);
   MapPicture(report, options, out).Write();

@@ -27,20 +27,8 @@ std::optional<ExactDecimal> ExactDecimal::Parse(std::string_view text) {
   return std::nullopt;
 }
 
-std::uint32_t ExactDecimal::LeastShownAtOrAbove() const {
-  const std::optional<std::uint32_t> shown = AsShown();
-  if (shown) return *shown;
-  // Five decimals and more that are not all zero: the next shown value up.
-  std::uint32_t floor = 0;
-  for (std::size_t i = 0; i < kShownDecimals; ++i) {
-    floor = floor * 10 + static_cast<std::uint32_t>(decimals_[i] - '0');
-  }
-  return floor + 1;
-}
-
-std::optional<std::uint32_t> ExactDecimal::AsShown() const {
+std::uint32_t ExactDecimal::ShownFloor() const {
   if (one_) return kShownOne;
-  if (decimals_.size() > kShownDecimals) return std::nullopt;
   std::uint32_t shown = 0;
   for (std::size_t i = 0; i < kShownDecimals; ++i) {
     shown =
@@ -49,13 +37,19 @@ std::optional<std::uint32_t> ExactDecimal::AsShown() const {
   return shown;
 }
 
+std::uint32_t ExactDecimal::LeastShownAtOrAbove() const {
+  // Decimals past the fifth (never all zero): the next shown value up.
+  return ShownFloor() + (decimals_.size() > kShownDecimals ? 1 : 0);
+}
+
+std::optional<std::uint32_t> ExactDecimal::AsShown() const {
+  if (decimals_.size() > kShownDecimals) return std::nullopt;
+  return ShownFloor();
+}
+
 bool ExactDecimal::AtMostAverage(std::uint64_t sum, std::uint64_t count) const {
   // This decimal in shown units is whole + 0.rest, with `rest` the decimals past the fifth.
-  std::uint64_t whole = one_ ? kShownOne : 0;
-  for (std::size_t i = 0; !one_ && i < kShownDecimals; ++i) {
-    whole =
-        whole * 10 + (i < decimals_.size() ? static_cast<std::uint64_t>(decimals_[i] - '0') : 0);
-  }
+  const std::uint64_t whole = ShownFloor();
   const std::uint64_t average = sum / count;
   if (average != whole) return average > whole;
   // Equal whole parts: the remainder's decimals against `rest`, digit by digit (long division).

@@ -28,6 +28,9 @@ class ExactDecimal {
  private:
   ExactDecimal(bool one, std::string decimals) : one_(one), decimals_(std::move(decimals)) {}
 
+  // This decimal's first five decimals as a shown value: kShownOne for 1, the rest cut off.
+  std::uint32_t ShownFloor() const;
+
   bool one_ = false;      // the whole part: 1 (with no decimals left) or 0
   std::string decimals_;  // the digits after the point, without trailing zeros
 };

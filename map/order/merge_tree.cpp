@@ -1,6 +1,20 @@
 #include "map/order/merge_tree.h"
 
+#include <algorithm>
 #include <limits>
+
+bool IsMergeTree(std::size_t count, std::span<const Merge> merges) {
+  if (merges.size() + 1 != std::max<std::size_t>(count, 1)) return false;
+  std::vector<bool> gone(count, false);
+  for (const Merge& merge : merges) {
+    if (merge.first >= merge.second || merge.second >= count || gone[merge.first] ||
+        gone[merge.second] || merge.pair_count == 0) {
+      return false;
+    }
+    gone[merge.second] = true;
+  }
+  return true;
+}
 
 std::vector<MergeChildren> MergeTreeOf(std::size_t count, std::span<const Merge> merges) {
   // The node that holds each cluster, by the cluster's lowest-numbered file.

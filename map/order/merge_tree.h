@@ -15,6 +15,11 @@ struct MergeChildren {
   friend bool operator==(const MergeChildren&, const MergeChildren&) = default;
 };
 
+// Whether `merges` make one whole tree of `count` files: max(count, 1) - 1 merges, each of two
+// clusters that still stand, known by their lowest-numbered files (first < second < count), with
+// a pair count.
+bool IsMergeTree(std::size_t count, std::span<const Merge> merges);
+
 // The children of each of `merges` (as ClusterMerges makes them for `count` files, in that
 // order), in the same order. Memory: O(count).
 std::vector<MergeChildren> MergeTreeOf(std::size_t count, std::span<const Merge> merges);

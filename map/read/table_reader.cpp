@@ -74,17 +74,19 @@ LineReader::Result TableReader::Next(std::string_view& line, const std::string& 
   return result;
 }
 
-bool TableReader::TakeWellFormedRow(std::size_t row) {
-  const std::size_t values = count_ - row - 1;
+bool TableReader::ParseRow(const char* text, std::size_t row) {
   const std::string& tag = Tag(row + 1);
   const std::size_t prefix = RowStartSize(row);
-  const std::size_t size = prefix + values * kShownFieldSize;
+  return std::memcmp(text, tag.data(), tag.size()) == 0 &&
+         std::memcmp(text + tag.size(), tabs_.data(), prefix - tag.size()) == 0 &&
+         ParseShownFields(text + prefix, count_ - row - 1, row_values_.data());
+}
+
+bool TableReader::TakeWellFormedRow(std::size_t row) {
+  const std::size_t size = RowStartSize(row) + (count_ - row - 1) * kShownFieldSize;
   // The row and the first byte of its line end, CR or LF.
   const char* text = lines_.Peek(size + 1);
-  if (text == nullptr || std::memcmp(text, tag.data(), tag.size()) != 0 ||
-      std::memcmp(text + tag.size(), tabs_.data(), prefix - tag.size()) != 0 ||
-      !ParseShownFields(text + prefix, values, row_values_.data()))
-    return false;
+  if (text == nullptr || !ParseRow(text, row)) return false;
   if (text[size] == '\n') {
     lines_.Skip(size + 1);
     return true;
@@ -96,20 +98,8 @@ bool TableReader::TakeWellFormedRow(std::size_t row) {
 }
 
 bool TableReader::ReadRowFast(std::string_view line, std::size_t row) {
-  const std::size_t values = count_ - row - 1;
-  const std::string& tag = Tag(row + 1);
-  const std::size_t prefix = RowStartSize(row);
-  if (line.size() != prefix + values * kShownFieldSize || !line.starts_with(tag) ||
-      line.find_first_not_of('\t', tag.size()) != prefix)
-    return false;
-  const char* field = line.data() + prefix;
-  for (std::size_t i = 0; i < values; ++i, field += kShownFieldSize) {
-    const std::int32_t value = ParseShownText(field);
-    if (value < 0 || value > static_cast<std::int32_t>(kShownOne) || field[kShownTextSize] != '\t')
-      return false;
-    row_values_[i] = static_cast<std::uint32_t>(value);
-  }
-  return true;
+  return line.size() == RowStartSize(row) + (count_ - row - 1) * kShownFieldSize &&
+         ParseRow(line.data(), row);
 }
 
 void TableReader::DiagnoseRow(std::string_view line, bool too_long, std::size_t row,

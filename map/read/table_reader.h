@@ -33,6 +33,9 @@ class TableReader {
   // Reads a row of the expected length whose every field is right into row_values_; false when
   // anything is not.
   bool ReadRowFast(std::string_view line, std::size_t row);
+  // Reads row `row` at `text`, RowLineSize less its line end long, into row_values_ when its tag,
+  // its TABs and its fields are as pellando writes them; false when anything is not.
+  bool ParseRow(const char* text, std::size_t row);
   // Throws the ReportError that says what is wrong with row `row` of `table`.
   [[noreturn]] void DiagnoseRow(std::string_view line, bool too_long, std::size_t row,
                                 Table table) const;
