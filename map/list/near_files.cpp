@@ -72,19 +72,14 @@ void ForEachNearFile(const Report& report, std::size_t file, const PairSelection
   for (std::size_t i = 0; i < shown; ++i) emit(near[i].second, near[i].first);
 }
 
-std::string_view NearFileHeader() { return "overall\tintra\tinter\ttag\tname"; }
-
 void WriteNearFiles(const Report& report, std::size_t file, const PairSelection& selection,
                     std::string_view line_end, const std::function<void(std::string_view)>& sink) {
-  std::string line(NearFileHeader());
+  std::string line = "overall\tintra\tinter\ttag\tname";
   line += line_end;
   sink(line);
   ForEachNearFile(report, file, selection, [&](std::size_t other, std::uint32_t overall) {
-    // The three values' fields, each with the TAB after it, written at once.
-    const std::uint32_t values[] = {overall, report.Value(Table::kIntra, file, other),
-                                    report.Value(Table::kInter, file, other)};
-    char fields[std::size(values) * kShownFieldSize];
-    line.assign(fields, WriteShownValues(fields, values));
+    line.clear();
+    AppendPairValues(line, report, file, other, overall);
     AppendFileListLine(line, other + 1, report.names[other]);
     line += line_end;
     sink(line);

@@ -34,12 +34,9 @@ std::size_t FileNamed(const Report& report, std::string_view name);
 void ForEachNearFile(const Report& report, std::size_t file, const PairSelection& selection,
                      const std::function<void(std::size_t other, std::uint32_t overall)>& emit);
 
-// The header line of a list of near files, without its line end: "overall", "intra", "inter",
-// "tag", "name", TAB-separated.
-std::string_view NearFileHeader();
-
-// Writes to `sink` the header line and, for each file that ForEachNearFile gives, the overall,
-// intra and inter values of its pair with `file` as the report prints them, its tag and its name,
-// TAB-separated, every line ending in `line_end`. Names are written byte for byte.
+// Writes to `sink` the header line ("overall", "intra", "inter", "tag", "name", TAB-separated)
+// and, for each file that ForEachNearFile gives, the AppendPairValues fields of its pair with
+// `file`, its tag and its name, TAB-separated, every line ending in `line_end`. Names are written
+// byte for byte.
 void WriteNearFiles(const Report& report, std::size_t file, const PairSelection& selection,
                     std::string_view line_end, const std::function<void(std::string_view)>& sink);

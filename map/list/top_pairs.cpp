@@ -64,10 +64,11 @@ void ForEachClosePair(const Report& report, const PairSelection& selection,
     if (low == high) {
       // One value: its pairs come in table order, straight from the table.
       const auto value = static_cast<std::uint32_t>(high);
+      std::uint64_t left = total;  // the value's pairs not yet met
       ScanOverall(report, [&](std::size_t row, std::size_t column, std::uint32_t overall) {
         if (overall != value) return true;
         emit({row, column, overall});
-        return --remaining > 0;
+        return --remaining > 0 && --left > 0;
       });
     } else {
       band.clear();
@@ -79,7 +80,7 @@ void ForEachClosePair(const Report& report, const PairSelection& selection,
           band.push_back(
               {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column), overall});
         }
-        return true;
+        return band.size() < total;  // the band's pairs are counted: none is left after these
       });
       std::stable_sort(band.begin(), band.end(),
                        [](const BandPair& a, const BandPair& b) { return a.overall > b.overall; });
@@ -92,33 +93,26 @@ void ForEachClosePair(const Report& report, const PairSelection& selection,
   }
 }
 
-std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k) {
-  std::vector<ClosePair> pairs;
-  ForEachClosePair(report, {0, k}, [&pairs](const ClosePair& pair) { pairs.push_back(pair); });
-  return pairs;
-}
-
-std::string_view ClosePairHeader() { return "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b"; }
-
-void AppendClosePairLine(std::string& line, const Report& report, const ClosePair& pair) {
+void AppendPairValues(std::string& line, const Report& report, std::size_t a, std::size_t b,
+                      std::uint32_t overall) {
   // The three values' fields, each with the TAB after it, written at once.
-  const std::uint32_t values[] = {pair.overall, report.Value(Table::kIntra, pair.row, pair.column),
-                                  report.Value(Table::kInter, pair.row, pair.column)};
+  const std::uint32_t values[] = {overall, report.Value(Table::kIntra, a, b),
+                                  report.Value(Table::kInter, a, b)};
   char fields[std::size(values) * kShownFieldSize];
   line.append(fields, WriteShownValues(fields, values));
-  AppendFileListLine(line, pair.row + 1, report.names[pair.row]);
-  line += '\t';
-  AppendFileListLine(line, pair.column + 1, report.names[pair.column]);
 }
 
 void WriteClosePairs(const Report& report, const PairSelection& selection,
                      std::string_view line_end, const std::function<void(std::string_view)>& sink) {
-  std::string line(ClosePairHeader());
+  std::string line = "overall\tintra\tinter\ttag_a\tname_a\ttag_b\tname_b";
   line += line_end;
   sink(line);
   ForEachClosePair(report, selection, [&](const ClosePair& pair) {
     line.clear();
-    AppendClosePairLine(line, report, pair);
+    AppendPairValues(line, report, pair.row, pair.column, pair.overall);
+    AppendFileListLine(line, pair.row + 1, report.names[pair.row]);
+    line += '\t';
+    AppendFileListLine(line, pair.column + 1, report.names[pair.column]);
     line += line_end;
     sink(line);
   });

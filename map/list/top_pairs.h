@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,19 +35,15 @@ void ForEachClosePair(const Report& report, const PairSelection& selection,
                       const std::function<void(const ClosePair&)>& emit,
                       std::size_t band_pairs = 0);
 
-// The `k` closest pairs of `report` (see ForEachClosePair), all when there are fewer.
-std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k);
+// Appends the fields of the pair of files `a` and `b` (positions from 0), each value as the
+// report prints it and a TAB after it: `overall` (the pair's overall value), then its intra and
+// inter values.
+void AppendPairValues(std::string& line, const Report& report, std::size_t a, std::size_t b,
+                      std::uint32_t overall);
 
-// The header line of a list of pairs, without its line end: "overall", "intra", "inter",
-// "tag_a", "name_a", "tag_b", "name_b", TAB-separated.
-std::string_view ClosePairHeader();
-
-// Appends the line of `pair`, without its line end: the overall, intra and inter values as the
-// report prints them, then the tag and name of the row's file and of the column's file, all
-// separated by TABs. Names are written byte for byte.
-void AppendClosePairLine(std::string& line, const Report& report, const ClosePair& pair);
-
-// Writes to `sink` the header line and the line of each pair that `selection` takes, in the
-// order of ForEachClosePair, every line ending in `line_end`.
+// Writes to `sink` the header line ("overall", "intra", "inter", "tag_a", "name_a", "tag_b",
+// "name_b", TAB-separated) and the line of each pair that `selection` takes, in the order of
+// ForEachClosePair: its AppendPairValues fields, then the tag and name of the row's file and of
+// the column's file, TAB-separated, names byte for byte; every line ending in `line_end`.
 void WriteClosePairs(const Report& report, const PairSelection& selection,
                      std::string_view line_end, const std::function<void(std::string_view)>& sink);

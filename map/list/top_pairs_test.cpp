@@ -16,6 +16,13 @@ Report Read(const std::string& text) {
   return ReadReport(source);
 }
 
+// The `k` closest pairs of `report`, all when there are fewer.
+std::vector<ClosePair> ClosestPairs(const Report& report, std::size_t k) {
+  std::vector<ClosePair> pairs;
+  ForEachClosePair(report, {0, k}, [&pairs](const ClosePair& pair) { pairs.push_back(pair); });
+  return pairs;
+}
+
 // Every pair in table order, sorted by value with a stable sort: the list by its definition.
 std::vector<ClosePair> AllByValue(const Report& report) {
   std::vector<ClosePair> pairs;
