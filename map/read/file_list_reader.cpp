@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "map/read/line_reader.h"
 #include "map/read/report.h"
 #include "map/read/report_error.h"
 #include "report/report_format.h"
 
 namespace {
-
-// Bytes asked of the input at a time.
-constexpr std::size_t kReadBlock = 1 << 16;
 
 // A file list longer than this cannot be one of kMaxReportFiles names.
 constexpr std::size_t kMaxListBytes = kMaxReportFiles * (kMaxNameBytes + 16);

@@ -5,13 +5,6 @@
 
 #include "map/read/report_error.h"
 
-namespace {
-
-// Bytes asked of the input at a time; the buffer holds at least this much.
-constexpr std::size_t kReadBlock = 1 << 16;
-
-}  // namespace
-
 LineReader::LineReader(InputSource& input, std::string_view start, std::uint64_t lines_before,
                        std::size_t max_line)
     : input_(input),

@@ -8,6 +8,9 @@
 
 #include "platform/input_file.h"
 
+// Bytes the report's readers ask of the input at a time.
+inline constexpr std::size_t kReadBlock = 1 << 16;
+
 // Reads lines from `input` through a buffer that holds at least one whole line of the longest
 // length the caller allows.
 class LineReader {
