@@ -57,17 +57,24 @@ ColourRange ParseRange(const std::string& text) {
   return range;
 }
 
-// The format an output's name asks for, by its extension in any letter case; none for another.
-std::optional<OutputFormat> FormatOfName(std::string_view name) {
+// The extension of the last component of `name`, from its dot, in lower case ASCII; empty for
+// none.
+std::string LowerExtension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const std::size_t separator = name.find_last_of("/\\");
   if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
-    return std::nullopt;
+    return "";
   }
   std::string extension(name.substr(dot));
   std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
+  return extension;
+}
+
+// The format an output's name asks for, by its extension in any letter case; none for another.
+std::optional<OutputFormat> FormatOfName(std::string_view name) {
+  const std::string extension = LowerExtension(name);
   if (extension == ".svg") return OutputFormat::kSvg;
   if (extension == ".html" || extension == ".htm") return OutputFormat::kHtml;
   return std::nullopt;
@@ -91,9 +98,9 @@ void CheckTextOutputs(const MapOptions& options) {
   if (options.top > 0) given = "--top";
   if (given.empty() && options.near) given = "--near";
   if (given.empty() && options.min) given = "--min";
-  for (const char* alone : {"--groups", "--matrix"}) {
-    const bool asked = alone == std::string_view("--groups") ? options.groups.has_value()
-                                                             : options.matrix.has_value();
+  const std::pair<const char*, bool> alone_options[] = {{"--groups", options.groups.has_value()},
+                                                        {"--matrix", options.matrix.has_value()}};
+  for (const auto& [alone, asked] : alone_options) {
     if (!asked) continue;
     if (!given.empty()) {
       throw UsageError(std::string(alone) + " and " + given +
@@ -222,15 +229,10 @@ MapOptions ParseCommandLine(const std::vector<std::string>& args) {
       // For a PNG the advice names the user's own files.
       std::string png = "map.png";
       std::string svg = "map.svg";
-      const std::size_t dot = options.output.rfind('.');
-      if (dot != std::string::npos && options.output.size() - dot == 4) {
-        std::string extension = options.output.substr(dot + 1);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](char c) { return static_cast<char>(c | 0x20); });
-        if (extension == "png" && options.output.find_first_of(" '\"") == std::string::npos) {
-          png = options.output;
-          svg = options.output.substr(0, dot) + ".svg";
-        }
+      if (LowerExtension(options.output) == ".png" &&
+          options.output.find_first_of(" '\"") == std::string::npos) {
+        png = options.output;
+        svg = options.output.substr(0, options.output.size() - 4) + ".svg";
       }
       throw UsageError("-o " + options.output +
                        ": the name should end in .svg (a picture) or .html (a page to explore); "
