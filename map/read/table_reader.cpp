@@ -21,11 +21,7 @@ void TableReader::Read(Table table, ShownValues& out) {
   if (table != Table::kIntra) {
     const std::string before(TableWord(static_cast<Table>(static_cast<int>(table) - 1)));
     if (Next(line, "the " + word + " table is missing") != LineReader::kLine || !line.empty()) {
-      throw ReportError(lines_.line_number(),
-                        StartsWithTagShape(line)
-                            ? "the " + before + " table has more rows than its " +
-                                  std::to_string(count_) + " files give"
-                            : "expected an empty line after the " + before + " table");
+      ThrowAfterTable(line, before, "expected an empty line after the " + before + " table");
     }
     Next(line, "the " + word + " table is missing");
     if (line != TableTitle(table)) {
@@ -58,12 +54,17 @@ void TableReader::Read(Table table, ShownValues& out) {
 void TableReader::ExpectEnd() {
   std::string_view line;
   if (lines_.Next(line) != LineReader::kEnd) {
-    throw ReportError(
-        lines_.line_number(),
-        StartsWithTagShape(line)
-            ? "the overall table has more rows than its " + std::to_string(count_) + " files give"
-            : std::string("the report goes on after the overall table"));
+    ThrowAfterTable(line, TableWord(Table::kOverall), "the report goes on after the overall table");
   }
+}
+
+void TableReader::ThrowAfterTable(std::string_view line, std::string_view word,
+                                  const std::string& otherwise) const {
+  throw ReportError(lines_.line_number(), StartsWithTagShape(line)
+                                              ? "the " + std::string(word) +
+                                                    " table has more rows than its " +
+                                                    std::to_string(count_) + " files give"
+                                              : otherwise);
 }
 
 LineReader::Result TableReader::Next(std::string_view& line, const std::string& missing) {

@@ -36,6 +36,10 @@ class TableReader {
   // Reads row `row` at `text`, RowLineSize less its line end long, into row_values_ when its tag,
   // its TABs and its fields are as pellando writes them; false when anything is not.
   bool ParseRow(const char* text, std::size_t row);
+  // Throws the ReportError for `line`, read where the `word` table should have ended: a row too
+  // many when it looks like one, else `otherwise`.
+  [[noreturn]] void ThrowAfterTable(std::string_view line, std::string_view word,
+                                    const std::string& otherwise) const;
   // Throws the ReportError that says what is wrong with row `row` of `table`.
   [[noreturn]] void DiagnoseRow(std::string_view line, bool too_long, std::size_t row,
                                 Table table) const;
