@@ -134,3 +134,35 @@ TEST(OrderedWriter, AFailingChunkPropagatesAndNothingAfterItIsWritten) {
     EXPECT_EQ(out.text, Expected(50)) << threads;
   }
 }
+
+TEST(OrderedWriter, KeepsFewTextsWaitingForASlowStream) {
+  // The makers would get far ahead of a slow stream unless the writer held them back. A chunk
+  // counts from when it is begun until its text is written.
+  class Slow : public OutputStream {
+   public:
+    explicit Slow(std::atomic<int>& waiting) : waiting_(waiting) {}
+    void Write(std::string_view) override {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      --waiting_;
+    }
+    void Flush() override {}
+
+   private:
+    std::atomic<int>& waiting_;
+  };
+  for (unsigned threads : {2U, 4U}) {
+    std::atomic<int> waiting = 0;
+    std::atomic<int> most = 0;
+    Slow out(waiting);
+    OrderedWriter writer(out, threads);
+    writer.Write(200, [&](std::size_t chunk, unsigned, std::string& text) {
+      const int now = ++waiting;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      text = std::to_string(chunk);
+    });
+    EXPECT_EQ(waiting.load(), 0) << threads;
+    EXPECT_LE(most.load(), static_cast<int>(2 * writer.threads() + 2)) << threads << " threads";
+  }
+}
