@@ -35,8 +35,7 @@ std::uint64_t SeventeenthBits(const std::uint32_t* values) {
 
 }  // namespace
 
-ShownValues::ShownValues(std::size_t size)
-    : size_(size), low_(size), high_((size + 63) / 64) {}
+ShownValues::ShownValues(std::size_t size) : size_(size), low_(size), high_((size + 63) / 64) {}
 
 ShownValues ShownValues::Of(std::span<const std::uint32_t> values) {
   ShownValues shown(values.size());
